@@ -1,0 +1,49 @@
+#include "core/batch.h"
+
+#include <stdexcept>
+
+namespace trimwell {
+
+bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotals* totals) {
+  if (!window.Confirm(kConfirmationTitle, kCompressQuestion)) return false;
+  BatchTotals sums;
+  int i = 0;
+  do {
+    std::string path;
+    int64_t before = window.Entry(i, path) ? MeasureFileSize(path) : 0;
+    sums.oldTotal += before;
+    window.SetItemIndex(i);
+    window.SetStatus(std::to_string(i + 1) + "/" + std::to_string(window.EntryCount()));
+    window.ProcessMessages();
+    // Entries deleted during the pump can leave no entry at this position.
+    if (!window.Entry(i, path))
+      throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
+    CompressResult result = CompressAndSave(path, window.Progress(), options);
+    int64_t after = 0;
+    if (window.Entry(i, path))
+      after = options.dryRun && result.outcome == CompressOutcome::WouldRewrite
+                  ? result.newSize
+                  : MeasureFileSize(path);
+    sums.newTotal += after;
+    window.FileDone(i, path, result, before, after);
+    ++i;
+  } while (i < window.EntryCount());
+
+  window.SetStatus(kReadyStatus);
+  window.Progress().SetPosition(0);
+  if (totals) *totals = sums;
+  window.ShowReport(kReportTitle, CompressionReportText(sums.oldTotal, sums.newTotal));
+  return true;
+}
+
+std::string CompressionReportText(int64_t oldTotal, int64_t newTotal) {
+  if (oldTotal == 0) return "Total old size: 0 bytes\rTotal new size: 0 bytes\rCompression percentage: 0%";
+  // 128-bit intermediate: 100 times a 64-bit difference does not fit 64 bits.
+  __int128 saved = static_cast<__int128>(oldTotal) - newTotal;
+  int64_t percent = static_cast<int64_t>(saved * 100 / oldTotal);
+  return "Total old size: " + std::to_string(oldTotal) + " bytes\rTotal new size: " +
+         std::to_string(newTotal) + " bytes\rCompression percentage: " + std::to_string(percent) +
+         "%";
+}
+
+}  // namespace trimwell

@@ -1,0 +1,55 @@
+// The batch run behind "Compress All": one confirmation, every entry of the
+// file list measured, compacted and measured again, then one report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/compress.h"
+
+namespace trimwell {
+
+inline constexpr const char* kConfirmationTitle = "Confirmation";
+inline constexpr const char* kCompressQuestion =
+    "Please click \"Yes\", if you are sure all files you want to compress are HTML based files "
+    "(HTML, ASP, PHP, etc.).\rA non-HTML file (Image Files, Word Documents, etc.) will be "
+    "damaged.";
+inline constexpr const char* kReportTitle = "Compression Report";
+inline constexpr const char* kReadyStatus = "Ready";
+
+// What the batch run needs of the window that holds the file list.
+class BatchWindow {
+ public:
+  virtual ~BatchWindow() = default;
+  virtual int EntryCount() = 0;
+  // The entry at `index`; false when there is none.
+  virtual bool Entry(int index, std::string& path) = 0;
+  // Moves the list's caret (its item index) to `index`.
+  virtual void SetItemIndex(int index) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual ProgressSink& Progress() = 0;
+  // Lets every pending window event through.
+  virtual void ProcessMessages() = 0;
+  // A Yes/No question; true only for Yes.
+  virtual bool Confirm(const std::string& title, const std::string& text) = 0;
+  virtual void ShowReport(const std::string& title, const std::string& text) = 0;
+  // Called after each entry, with what happened to it.
+  virtual void FileDone(int /*index*/, const std::string& /*path*/, const CompressResult&,
+                        int64_t /*before*/, int64_t /*after*/) {}
+};
+
+struct BatchTotals {
+  int64_t oldTotal = 0;
+  int64_t newTotal = 0;
+};
+
+// Runs the batch. Returns false when the user did not answer Yes. When the
+// list is shortened during the run so that the current entry is gone, throws
+// std::out_of_range and shows no report.
+bool CompressAll(BatchWindow& window, const CompressOptions& options = {},
+                 BatchTotals* totals = nullptr);
+
+// The report text, with a lone CR between its lines.
+std::string CompressionReportText(int64_t oldTotal, int64_t newTotal);
+
+}  // namespace trimwell

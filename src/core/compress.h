@@ -1,0 +1,46 @@
+// Compacting one file in place, and measuring a file's size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/compactor.h"
+
+namespace trimwell {
+
+// A file's size, opened for reading and writing while others may read and
+// write it; 0 when that fails (missing, a folder, read-only, in use).
+int64_t MeasureFileSize(const std::string& path);
+
+enum class CompressOutcome {
+  Rewritten,      // the file now holds the shorter text
+  WouldRewrite,   // dry run: the file would have been rewritten
+  NotShorter,     // the compacted text is not shorter; untouched
+  NoLines,        // empty file; untouched
+  NotReadable,    // could not be opened or read
+  HoldsNul,       // binary or 16-bit text: never rewritten
+  TooLarge,       // 2 GiB or more: never rewritten
+  NotWritable,    // would shrink, but is read-only or in use; untouched
+  ReplaceFailed,  // the rewrite failed; the old contents are in place
+};
+
+struct CompressResult {
+  CompressOutcome outcome = CompressOutcome::NotReadable;
+  int64_t size = 0;     // bytes read, or the size measured when not read
+  int64_t newSize = 0;  // bytes of the compacted text
+  std::string error;    // why the file could not be read or replaced
+};
+
+struct CompressOptions {
+  bool dryRun = false;  // compute everything, write nothing
+};
+
+// Compacts one file in place: rewrites it only when the compacted text is
+// strictly shorter than the size MeasureFileSize gave. Never throws.
+CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
+                               const CompressOptions& options = {});
+
+// True for outcomes that the user should hear about as a failure.
+bool IsFailure(CompressOutcome outcome);
+
+}  // namespace trimwell

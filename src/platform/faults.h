@@ -1,0 +1,17 @@
+// Test seam for the safe rewrite: lets a test make the next write, flush or
+// rename fail with a chosen error, as a full disk or a device error would.
+#pragma once
+
+namespace trimwell::platform::faults {
+
+enum class Point { Write, Flush, Rename };
+
+// The next operation at `point` fails with errno `error`.
+void FailNext(Point point, int error);
+// Forgets every pending failure.
+void Clear();
+// True when an injected failure is pending at `point`; consumes it and sets
+// `error`.
+bool Take(Point point, int& error);
+
+}  // namespace trimwell::platform::faults

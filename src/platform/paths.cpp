@@ -1,0 +1,253 @@
+#include "platform/paths.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace trimwell::platform {
+namespace {
+
+struct Share {
+  std::string prefix;  // "\\server\share", lower case
+  std::string hostRoot;
+};
+
+struct Table {
+  bool ready = false;
+  std::map<char, Drive> drives;
+  std::vector<Share> shares;
+};
+
+Table& table() {
+  static Table t;
+  if (!t.ready) {
+    t.ready = true;
+    ResetDriveTable();
+  }
+  return t;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string TrimTrailingSlash(std::string root) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root.empty() ? "/" : root;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+// Applies the components of `rel` to `comps`: empty and "." vanish, ".." pops
+// but never above the root.
+void Resolve(std::vector<std::string>& comps, const std::vector<std::string>& rel) {
+  for (const std::string& c : rel) {
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      if (!comps.empty()) comps.pop_back();
+      continue;
+    }
+    comps.push_back(c);
+  }
+}
+
+std::string JoinHost(const std::string& root, const std::vector<std::string>& comps) {
+  std::string out = root == "/" ? "" : root;
+  for (const std::string& c : comps) out += "/" + c;
+  return out.empty() ? "/" : out;
+}
+
+std::string HostCwd() {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr) return "/";
+  return buf;
+}
+
+// The components of `host` below `root`, when `root` covers it.
+std::optional<std::vector<std::string>> Below(const std::string& root,
+                                              const std::vector<std::string>& hostComps) {
+  std::vector<std::string> rootComps;
+  Resolve(rootComps, Split(root, '/'));
+  if (rootComps.size() > hostComps.size()) return std::nullopt;
+  for (size_t i = 0; i < rootComps.size(); ++i)
+    if (rootComps[i] != hostComps[i]) return std::nullopt;
+  return std::vector<std::string>(hostComps.begin() + static_cast<long>(rootComps.size()),
+                                  hostComps.end());
+}
+
+DriveType TypeOfMount(const std::string& mountPoint, const std::string& fsType) {
+  if (fsType == "iso9660" || fsType == "udf") return DriveType::CdRom;
+  if (fsType == "nfs" || fsType == "nfs4" || fsType == "cifs" || fsType == "smb3" ||
+      fsType == "sshfs" || fsType == "fuse.sshfs")
+    return DriveType::Remote;
+  if (fsType == "tmpfs" || fsType == "ramfs") return DriveType::RamDisk;
+  if (mountPoint.rfind("/media/", 0) == 0 || mountPoint.rfind("/run/media/", 0) == 0)
+    return DriveType::Removable;
+  return DriveType::Fixed;
+}
+
+// Mount tables escape blanks and a few other bytes as \ooo.
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void ResetDriveTable() {
+  Table& t = table();
+  t.drives.clear();
+  t.shares.clear();
+  t.drives['C'] = Drive{'C', "/", DriveType::Fixed, ""};
+  std::ifstream mounts("/proc/self/mounts");
+  std::string line;
+  char next = 'D';
+  while (next <= 'Z' && std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string device, mountPoint, fsType;
+    fields >> device >> mountPoint >> fsType;
+    mountPoint = Unescape(mountPoint);
+    bool volume = mountPoint.rfind("/media/", 0) == 0 || mountPoint.rfind("/mnt/", 0) == 0 ||
+                  mountPoint.rfind("/run/media/", 0) == 0;
+    if (!volume) continue;
+    std::string label = mountPoint.substr(mountPoint.find_last_of('/') + 1);
+    t.drives[next] = Drive{next, mountPoint, TypeOfMount(mountPoint, fsType), label};
+    ++next;
+  }
+}
+
+void MapDrive(char letter, const std::string& hostRoot, DriveType type, const std::string& label) {
+  char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  table().drives[up] = Drive{up, TrimTrailingSlash(hostRoot), type, label};
+}
+
+void UnmapDrive(char letter) {
+  table().drives.erase(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+}
+
+void MapShare(const std::string& server, const std::string& share, const std::string& hostRoot) {
+  std::string prefix = Lower("\\\\" + server + "\\" + share);
+  auto& shares = table().shares;
+  for (Share& s : shares)
+    if (s.prefix == prefix) {
+      s.hostRoot = TrimTrailingSlash(hostRoot);
+      return;
+    }
+  shares.push_back(Share{prefix, TrimTrailingSlash(hostRoot)});
+}
+
+std::vector<Drive> Drives() {
+  std::vector<Drive> out;
+  for (const auto& [letter, drive] : table().drives) out.push_back(drive);
+  return out;
+}
+
+std::optional<Drive> FindDrive(char letter) {
+  auto& drives = table().drives;
+  auto it = drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  if (it == drives.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> ToHostPath(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  std::string p = path;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+
+  if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+    std::vector<std::string> parts = Split(p.substr(2), '\\');
+    if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) return std::nullopt;
+    std::string prefix = Lower("\\\\" + parts[0] + "\\" + parts[1]);
+    for (const Share& s : table().shares) {
+      if (s.prefix != prefix) continue;
+      std::vector<std::string> comps;
+      Resolve(comps, std::vector<std::string>(parts.begin() + 2, parts.end()));
+      return JoinHost(s.hostRoot, comps);
+    }
+    return std::nullopt;
+  }
+
+  bool hasDrive = p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';
+  if (!hasDrive && p[0] != '\\') {
+    for (char& c : p)
+      if (c == '\\') c = '/';
+    return p;  // relative to the working directory
+  }
+
+  // The current drive is the one that holds the working directory.
+  std::string cwd = CurrentDirectory();
+  char letter = hasDrive ? static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))) : cwd[0];
+  std::optional<Drive> drive = FindDrive(letter);
+  if (!drive) return std::nullopt;
+  std::string rest = hasDrive ? p.substr(2) : p;
+  std::vector<std::string> comps;
+  if (hasDrive && (rest.empty() || rest[0] != '\\') && letter == cwd[0] && cwd.size() > 3)
+    Resolve(comps, Split(cwd.substr(3), '\\'));  // "d:name" is relative to d's current folder
+  Resolve(comps, Split(rest, '\\'));
+  return JoinHost(drive->hostRoot, comps);
+}
+
+std::optional<std::string> ToWindowsPath(const std::string& hostPath) {
+  if (hostPath.empty()) return std::nullopt;
+  std::string abs = hostPath[0] == '/' ? hostPath : HostCwd() + "/" + hostPath;
+  std::vector<std::string> comps;
+  Resolve(comps, Split(abs, '/'));
+  for (const std::string& c : comps)
+    if (c.find('\\') != std::string::npos) return std::nullopt;
+
+  // The drive or share with the longest root that covers the path.
+  std::string prefix;
+  std::optional<std::vector<std::string>> best;
+  size_t bestDepth = 0;
+  auto consider = [&](const std::string& root, const std::string& winPrefix) {
+    auto below = Below(root, comps);
+    if (!below) return;
+    size_t depth = comps.size() - below->size();
+    if (best && depth <= bestDepth) return;
+    best = below;
+    bestDepth = depth;
+    prefix = winPrefix;
+  };
+  for (const auto& [letter, drive] : table().drives)
+    consider(drive.hostRoot, std::string(1, letter) + ":");
+  for (const Share& s : table().shares) consider(s.hostRoot, s.prefix);
+  if (!best) return std::nullopt;
+
+  std::string out = prefix + "\\";
+  for (size_t i = 0; i < best->size(); ++i) out += (i ? "\\" : "") + (*best)[i];
+  return out;
+}
+
+std::string CurrentDirectory() {
+  std::optional<std::string> win = ToWindowsPath(HostCwd());
+  return win && win->size() >= 3 && (*win)[1] == ':' ? *win : "C:\\";
+}
+
+}  // namespace trimwell::platform

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/setup.sh
+scripts/build.sh
+
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure
+
+# Fuzz the compactor against its plain model for a bounded time.
+if command -v clang++ >/dev/null; then
+  scripts/fuzz.sh "${TRIMWELL_FUZZ_SECONDS:-30}"
+fi
