@@ -1,1 +1,172 @@
+// trimwell-cli run as a real process on real files.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class CliTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/trimwell-cli-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the CLI with standard input from /dev/null (not a terminal).
+  CliRun Cli(std::vector<std::string> args) {
+    fs::path out = dir_ / ".out", err = dir_ / ".err";
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv{const_cast<char*>(TRIMWELL_CLI)};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(TRIMWELL_CLI, argv.data());
+      _exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    Spit(dir_ / name, bytes);
+    return (dir_ / name).string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliTest, CompactsHostAndWindowsStylePathsAndPrintsTheReport) {
+  std::string a = File("a.html", "   <p>a</p>\n\n\t<p>b</p>\n");  // 23 -> 20
+  std::string b = File("b.php", "  <?php echo 1; ?>\r\n");       // 20 -> 18
+  std::string windowsB = "C:" + b;
+  for (char& c : windowsB)
+    if (c == '/') c = '\\';
+  CliRun run = Cli({"--yes", a, windowsB});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Total old size: 43 bytes\nTotal new size: 38 bytes\nCompression percentage: 11%\n");
+  EXPECT_EQ(Slurp(a), "<p>a</p>\r\n<p>b</p>\r\n");
+  EXPECT_EQ(Slurp(b), "<?php echo 1; ?>\r\n");
+}
+
+TEST_F(CliTest, ReadsFilenameLists) {
+  std::string a = File("a.htm", "  x\n");
+  std::string list = File("files.list", a + "\n" + dir_.string() + "/missing.htm\n");
+  CliRun run = Cli({"--yes", "--list", list});
+  EXPECT_EQ(run.status, 1);  // the missing file could not be read
+  EXPECT_NE(run.err.find("missing.htm: could not read"), std::string::npos) << run.err;
+  EXPECT_EQ(Slurp(a), "x\r\n");
+}
+
+TEST_F(CliTest, DryRunReportsAndWritesNothing) {
+  std::string a = File("a.html", "    <b>\n");
+  CliRun run = Cli({"--dry-run", a});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Total old size: 8 bytes\nTotal new size: 5 bytes\nCompression percentage: 37%\n");
+  EXPECT_EQ(Slurp(a), "    <b>\n");
+}
+
+TEST_F(CliTest, RefusesWithoutConfirmationWhenInputIsNoTerminal) {
+  std::string a = File("a.html", "    <b>\n");
+  CliRun run = Cli({a});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--yes"), std::string::npos);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Slurp(a), "    <b>\n");
+}
+
+TEST_F(CliTest, UsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{}, 2},
+      {{"--frobnicate", "x"}, 2},
+      {{"--list"}, 2},
+      {{"--yes", "--list", "/nonexistent/files.list"}, 2},
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+  };
+  for (const Case& c : cases) {
+    CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args) << run.err;
+  }
+  EXPECT_EQ(Cli({"--version"}).out, "trimwell-cli 2.01\n");
+}
+
+TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
+  std::string binary = File("b.html", std::string("  a\0b\n", 6));
+  CliRun run = Cli({"--yes", binary, dir_.string()});
+  EXPECT_EQ(run.status, 1);  // the folder could not be read as a file
+  EXPECT_NE(run.err.find("b.html: skipped: holds a NUL byte"), std::string::npos) << run.err;
+  EXPECT_EQ(Slurp(binary), std::string("  a\0b\n", 6));
+}
+
+TEST_F(CliTest, AsksOnATerminal) {
+  std::string a = File("a.html", "    <b>\n");
+  int master;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    execl(TRIMWELL_CLI, TRIMWELL_CLI, a.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  char buf[256];
+  while (seen.find("[y/N]") == std::string::npos) {
+    ssize_t n = read(master, buf, sizeof buf);
+    ASSERT_GT(n, 0) << seen;
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_NE(seen.find("A non-HTML file (Image Files, Word Documents, etc.) will be damaged."),
+            std::string::npos);
+  ASSERT_EQ(write(master, "y\n", 2), 2);
+  while (read(master, buf, sizeof buf) > 0) {
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Slurp(a), "<b>\r\n");
+}
+
+}  // namespace

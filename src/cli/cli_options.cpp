@@ -1,1 +1,62 @@
+#include "cli/cli_options.h"
 
+#include <cstring>
+
+namespace trimwell::cli {
+
+std::string UsageText() {
+  return "Usage: trimwell-cli [options] PATH...\n"
+         "Compacts HTML, ASP, PHP and CFM files in place: every line loses its leading\n"
+         "whitespace, empty lines go, and a file is rewritten only when it gets shorter.\n"
+         "PATH may be a host path (/home/ann/site/index.html) or a Windows-style one\n"
+         "(C:\\home\\ann\\site\\index.html).\n"
+         "\n"
+         "Options:\n"
+         "  --list FILE  add the entries of a filename list (one path per line)\n"
+         "  --dry-run    report what would be saved; write nothing\n"
+         "  --yes        confirm that every file is HTML based (no question asked)\n"
+         "  --quiet      print nothing but errors\n"
+         "  --help       show this text\n"
+         "  --version    show the version\n"
+         "\n"
+         "Exit status: 0 done, 1 some files could not be read or replaced,\n"
+         "2 usage error, missing list file, or not confirmed.\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  bool onlyPaths = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (onlyPaths || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.paths.push_back(arg);
+    } else if (arg == "--") {
+      onlyPaths = true;
+    } else if (arg == "--list" || arg.rfind("--list=", 0) == 0) {
+      if (arg == "--list") {
+        if (i + 1 >= argc) {
+          error = "--list needs a file name";
+          return false;
+        }
+        options.listFiles.push_back(argv[++i]);
+      } else {
+        options.listFiles.push_back(arg.substr(std::strlen("--list=")));
+      }
+    } else if (arg == "--dry-run") {
+      options.dryRun = true;
+    } else if (arg == "--yes" || arg == "-y") {
+      options.yes = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      options.quiet = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else {
+      error = "unknown option " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace trimwell::cli
