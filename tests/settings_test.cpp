@@ -1,0 +1,220 @@
+// The settings store and the private-profile routines beneath it, on INI
+// files in a temporary folder mapped to a drive letter.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/settings_ini.h"
+#include "temp_dir.h"
+
+namespace trimwell {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The message of the error that the write throws, or "no error".
+std::string WriteError(SettingsIni& ini, const std::string& section, const std::string& key,
+                       const std::string& value) {
+  try {
+    ini.WriteString(section, key, value);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+class SettingsTest : public testing::Test {
+ protected:
+  void TearDown() override { platform::ResetDriveTable(); }
+
+  test::TempDrive drive_{'S'};
+  SettingsIni ini_{drive_.Win("settings.ini")};
+};
+
+TEST_F(SettingsTest, MissingFileSectionOrKeyReadsAsDefaultAndCreatesNothing) {
+  const struct {
+    const char* name;
+    const char* file;  // nullptr: no file
+  } cases[] = {
+      {"no file", nullptr},
+      {"no section", "[Other]\r\nDirectory=C:\\x\r\n"},
+      {"no key", "[Options]\r\nFileMask=*.htm\r\n[Other]\r\nDirectory=C:\\x\r\n"},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file) drive_.Write("settings.ini", c.file);
+    Names before = drive_.List();
+    EXPECT_EQ(ini_.ReadString("Options", "Directory", ""), "");
+    EXPECT_EQ(ini_.ReadString("Options", "Directory", "fallback"), "fallback");
+    EXPECT_EQ(drive_.List(), before);
+    if (c.file) {
+      EXPECT_EQ(drive_.Read("settings.ini"), c.file);
+    }
+  }
+}
+
+TEST_F(SettingsTest, WritesCreateFileAndSectionThenReplaceAndAddKeys) {
+  ini_.WriteString("Options", "Directory", "C:\\site");
+  EXPECT_EQ(drive_.Read("settings.ini"), "[Options]\r\nDirectory=C:\\site\r\n");
+
+  ini_.WriteString("Options", "FileMask", "*.htm;*.php");
+  ini_.WriteString("options", "DIRECTORY", "C:\\other site");
+  ini_.WriteString("Options", "FileMask", "");
+  EXPECT_EQ(drive_.Read("settings.ini"), "[Options]\r\nDIRECTORY=C:\\other site\r\nFileMask=\r\n");
+  EXPECT_EQ(ini_.ReadString("Options", "Directory", "x"), "C:\\other site");
+  // An empty value reads as empty, not as the default.
+  EXPECT_EQ(ini_.ReadString("Options", "FileMask", "x"), "");
+  EXPECT_EQ(drive_.List(), Names{"settings.ini"});
+}
+
+TEST_F(SettingsTest, LongValueIsStoredWholeAndReadBackCutTo2047Characters) {
+  std::string value(3000, 'v');
+  for (size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>('a' + i % 26);
+  ini_.WriteString("Options", "Directory", value);
+  EXPECT_EQ(drive_.Read("settings.ini"), "[Options]\r\nDirectory=" + value + "\r\n");
+  EXPECT_EQ(ini_.ReadString("Options", "Directory", ""), value.substr(0, 2047));
+
+  ini_.WriteString("Options", "Directory", value.substr(0, 2047));
+  EXPECT_EQ(ini_.ReadString("Options", "Directory", ""), value.substr(0, 2047));
+}
+
+// A file as Windows and a person with an editor leave it: CR LF line ends,
+// comments, other sections, names in another case, blanks around names and "=".
+const std::string kWindowsFile =
+    "; Trimwell settings\r\n"
+    "[Window]\r\n"
+    "Left=10\r\n"
+    "\r\n"
+    "  [ options ]  \r\n"
+    "  directory =  C:\\old site  \r\n"
+    "Quoted = \"  spaced  \"\r\n"
+    "Unknown=keep me\r\n"
+    "; about the next section\r\n"
+    "\r\n"
+    "[Other]\r\n"
+    "FileMask=other\r\n";
+
+TEST_F(SettingsTest, WindowsFileIsReadWithoutCaseAndOtherLinesAreKept) {
+  drive_.Write("settings.ini", kWindowsFile);
+  EXPECT_EQ(ini_.ReadString("Options", "Directory", ""), "C:\\old site");
+  EXPECT_EQ(ini_.ReadString("OPTIONS", "unknown", ""), "keep me");
+  EXPECT_EQ(ini_.ReadString("Options", "Quoted", ""), "  spaced  ");
+  EXPECT_EQ(ini_.ReadString("Options", "FileMask", "none"), "none");  // only in [Other]
+  EXPECT_EQ(ini_.ReadString("other", "filemask", ""), "other");
+
+  ini_.WriteString("Options", "Directory", "D:\\new");
+  ini_.WriteString("Options", "FileMask", "*.htm");
+  ini_.WriteString("Options", "SubDirectories", "False");
+  EXPECT_EQ(drive_.Read("settings.ini"),
+            "; Trimwell settings\r\n"
+            "[Window]\r\n"
+            "Left=10\r\n"
+            "\r\n"
+            "  [ options ]  \r\n"
+            "Directory=D:\\new\r\n"
+            "Quoted = \"  spaced  \"\r\n"
+            "Unknown=keep me\r\n"
+            "FileMask=*.htm\r\n"
+            "SubDirectories=False\r\n"
+            "; about the next section\r\n"
+            "\r\n"
+            "[Other]\r\n"
+            "FileMask=other\r\n");
+}
+
+TEST_F(SettingsTest, LfFileIsReadAndItsLinesKept) {
+  drive_.Write("settings.ini", "\xEF\xBB\xBF[Options]\nDirectory=C:\\a\n[Next]\nKey=v");
+  EXPECT_EQ(ini_.ReadString("Options", "Directory", ""), "C:\\a");
+  EXPECT_EQ(ini_.ReadString("Next", "Key", ""), "v");
+
+  ini_.WriteString("Options", "FileMask", "*.cfm");
+  ini_.WriteString("Next", "Other", "w");  // after a last line without a line end
+  ini_.WriteString("New", "Key", "x");
+  EXPECT_EQ(drive_.Read("settings.ini"),
+            "\xEF\xBB\xBF[Options]\nDirectory=C:\\a\nFileMask=*.cfm\r\n"
+            "[Next]\nKey=v\r\nOther=w\r\n[New]\r\nKey=x\r\n");
+}
+
+TEST_F(SettingsTest, FailedWriteThrowsAndLeavesEverythingAsItWas) {
+  const std::string kOld = "[Options]\r\nDirectory=C:\\old\r\n";
+  drive_.Write("read-only.ini", kOld, 0444);  // no write bit: refused, for root as well
+  drive_.Write("plain", "not a folder");
+  // Beyond what is read as a settings file; rewriting it would lose its contents.
+  const std::string kHuge = kOld + std::string(16 << 20, ';');
+  drive_.Write("huge.ini", kHuge);
+  ASSERT_EQ(mkdir(drive_.Host("folder.ini").c_str(), 0755), 0);
+  platform::UnmapDrive('Q');
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"read-only file", drive_.Win("read-only.ini")},
+      {"missing folder", drive_.Win("missing\\settings.ini")},
+      {"folder is a file", drive_.Win("plain\\settings.ini")},
+      {"path is a folder", drive_.Win("folder.ini")},
+      {"unmapped drive", "Q:\\settings.ini"},
+      {"file too large to read", drive_.Win("huge.ini")},
+  };
+  Names before = drive_.List();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsIni ini(c.path);
+    EXPECT_EQ(WriteError(ini, "Options", "Directory", "C:\\new"), "Unable to write to " + c.path);
+    EXPECT_EQ(drive_.List(), before);
+  }
+  EXPECT_EQ(drive_.Read("read-only.ini"), kOld);
+  EXPECT_TRUE(drive_.Read("huge.ini") == kHuge);
+  EXPECT_EQ(SettingsIni(drive_.Win("read-only.ini")).ReadString("Options", "Directory", ""),
+            "C:\\old");
+}
+
+TEST_F(SettingsTest, FolderWithoutWritePermissionFailsForOrdinaryUsers) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  ASSERT_EQ(chmod(drive_.root().c_str(), 0555), 0);
+  std::string error = WriteError(ini_, "Options", "Directory", "C:\\new");
+  chmod(drive_.root().c_str(), 0755);
+  EXPECT_EQ(error, "Unable to write to " + ini_.FileName());
+  EXPECT_EQ(drive_.List(), Names{});
+}
+
+// A line break would start a new line in the file, and with it a new key or
+// section; names that an INI line cannot hold would be read back as others.
+TEST_F(SettingsTest, TextThatWouldAddLinesOrChangeNamesIsRefused) {
+  const std::string kOld = "[Options]\r\nDirectory=C:\\site\r\n";
+  drive_.Write("settings.ini", kOld);
+  const std::string prefix = "Unable to write to " + ini_.FileName() + ": ";
+  const struct {
+    const char *section, *key, *value;
+  } cases[] = {
+      {"Options", "Directory", "C:\\a\r\nFileMask=*.exe"},
+      {"Options", "Directory", "C:\\a\nFileMask=*.exe"},
+      {"Options", "Directory", "C:\\a\r[Evil]"},
+      {"Opt]ions", "Directory", "v"},
+      {"Options\r\n[Evil", "Directory", "v"},
+      {"Options", "Directory=x", "v"},
+      {"Options", "Dir\nFileMask", "v"},
+      {"Options", "  ", "v"},
+      {"Options", ";Directory", "v"},
+      {"Options", "[Directory]", "v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.section << "/" << c.key << "/" << c.value);
+    EXPECT_TRUE(WriteError(ini_, c.section, c.key, c.value).starts_with(prefix));
+  }
+  EXPECT_EQ(drive_.Read("settings.ini"), kOld);
+  EXPECT_EQ(drive_.List(), Names{"settings.ini"});
+  EXPECT_EQ(WriteError(ini_, "Options", "Directory", "a\nb"),
+            prefix + "a setting cannot hold a line break");
+  // Such names match nothing on reading.
+  EXPECT_EQ(ini_.ReadString("Options", "Directory=C:\\site", "none"), "none");
+  EXPECT_EQ(ini_.ReadString("Options]", "Directory", "none"), "none");
+}
+
+}  // namespace
+}  // namespace trimwell
