@@ -1,1 +1,206 @@
+// The batch run over a file list, with a window that answers and records in
+// place of a person, and the text of its report.
+#include <sys/stat.h>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/batch.h"
+#include "temp_dir.h"
+
+namespace trimwell {
+namespace {
+
+using test::TempDrive;
+using Strings = std::vector<std::string>;
+
+class FakeWindow : public BatchWindow, public ProgressSink {
+ public:
+  Strings entries;
+  bool answer = true;
+  std::function<void(FakeWindow&)> onPump;  // runs inside each pump
+
+  Strings questions, statuses;
+  std::vector<int> itemIndexes, positions;
+  int pumps = 0;
+  std::optional<std::pair<std::string, std::string>> report;
+
+  int EntryCount() override { return static_cast<int>(entries.size()); }
+  bool Entry(int index, std::string& path) override {
+    if (index < 0 || index >= EntryCount()) return false;
+    path = entries[static_cast<size_t>(index)];
+    return true;
+  }
+  void SetItemIndex(int index) override { itemIndexes.push_back(index); }
+  void SetStatus(const std::string& text) override { statuses.push_back(text); }
+  ProgressSink& Progress() override { return *this; }
+  void ProcessMessages() override {
+    ++pumps;
+    if (onPump) onPump(*this);
+  }
+  bool Confirm(const std::string& title, const std::string& text) override {
+    questions.push_back(title + ": " + text);
+    return answer;
+  }
+  void ShowReport(const std::string& title, const std::string& text) override {
+    report.emplace(title, text);
+  }
+  void SetMaximum(int) override {}
+  void SetPosition(int position) override { positions.push_back(position); }
+};
+
+// Ends with a blank line, so that its compaction leaves the progress at 2.
+const std::string kOld = "  <p>a</p>\n  <p>b</p>\n\n";  // 23 bytes
+const std::string kNew = "<p>a</p>\r\n<p>b</p>\r\n";    // 20 bytes
+
+class BatchTest : public testing::Test {
+ protected:
+  TempDrive drive_;
+  FakeWindow window_;
+  BatchTotals totals_;
+};
+
+TEST_F(BatchTest, AnsweringNoChangesNothing) {
+  drive_.Write("a.htm", kOld);
+  window_.entries = {drive_.Win("a.htm")};
+  window_.answer = false;
+
+  EXPECT_FALSE(CompressAll(window_));
+  EXPECT_EQ(window_.questions, Strings{std::string(kConfirmationTitle) + ": " + kCompressQuestion});
+  EXPECT_TRUE(window_.statuses.empty());
+  EXPECT_TRUE(window_.itemIndexes.empty());
+  EXPECT_TRUE(window_.positions.empty());
+  EXPECT_EQ(window_.pumps, 0);
+  EXPECT_FALSE(window_.report);
+  EXPECT_EQ(drive_.Read("a.htm"), kOld);
+}
+
+TEST_F(BatchTest, OneFileIsCompactedAndReported) {
+  drive_.Write("a.htm", kOld);
+  window_.entries = {drive_.Win("a.htm")};
+
+  EXPECT_TRUE(CompressAll(window_, {}, &totals_));
+  EXPECT_EQ(drive_.Read("a.htm"), kNew);
+  EXPECT_EQ(window_.statuses, (Strings{"1/1", "Ready"}));
+  EXPECT_EQ(window_.itemIndexes, std::vector<int>{0});
+  // The file's compaction ends at 2, then the run resets the progress.
+  ASSERT_GE(window_.positions.size(), 2u);
+  EXPECT_EQ(window_.positions.end()[-2], 2);
+  EXPECT_EQ(window_.positions.back(), 0);
+  ASSERT_TRUE(window_.report);
+  EXPECT_EQ(window_.report->first, kReportTitle);
+  EXPECT_EQ(window_.report->second,
+            "Total old size: 23 bytes\rTotal new size: 20 bytes\rCompression percentage: 13%");
+}
+
+TEST_F(BatchTest, DryRunCountsTheCompactedSizeAndWritesNothing) {
+  drive_.Write("a.htm", kOld);
+  window_.entries = {drive_.Win("a.htm")};
+
+  EXPECT_TRUE(CompressAll(window_, CompressOptions{.dryRun = true}, &totals_));
+  EXPECT_EQ(drive_.Read("a.htm"), kOld);
+  EXPECT_EQ(totals_.oldTotal, 23);
+  EXPECT_EQ(totals_.newTotal, 20);
+}
+
+TEST_F(BatchTest, SameFileTwiceCountsItsCompactedSizeTwice) {
+  drive_.Write("a.htm", kOld);
+  window_.entries = {drive_.Win("a.htm"), drive_.Win("a.htm")};
+
+  EXPECT_TRUE(CompressAll(window_, {}, &totals_));
+  EXPECT_EQ(totals_.oldTotal, 23 + 20);
+  EXPECT_EQ(totals_.newTotal, 20 + 20);
+  EXPECT_EQ(window_.statuses, (Strings{"1/2", "2/2", "Ready"}));
+  EXPECT_EQ(window_.itemIndexes, (std::vector<int>{0, 1}));
+}
+
+TEST_F(BatchTest, OnlyFoldersAndMissingFilesGiveTheZeroReport) {
+  ASSERT_EQ(mkdir(drive_.Host("folder").c_str(), 0755), 0);
+  window_.entries = {drive_.Win("folder"), drive_.Win("missing.htm"), "Q:\\unmapped.htm"};
+
+  EXPECT_TRUE(CompressAll(window_, {}, &totals_));
+  ASSERT_TRUE(window_.report);
+  EXPECT_EQ(window_.report->second,
+            "Total old size: 0 bytes\rTotal new size: 0 bytes\rCompression percentage: 0%");
+}
+
+TEST_F(BatchTest, TotalsCountOnlyWhatCouldBeMeasured) {
+  drive_.Write("readonly.htm", kOld, 0444);
+  drive_.Write("binary.htm", std::string("   a\0b\n", 7));
+  drive_.Write("a.htm", kOld);
+  window_.entries = {drive_.Win("readonly.htm"), drive_.Win("binary.htm"), drive_.Win("a.htm")};
+
+  EXPECT_TRUE(CompressAll(window_, {}, &totals_));
+  // The read-only file adds nothing; the file holding a NUL keeps its size.
+  EXPECT_EQ(totals_.oldTotal, 7 + 23);
+  EXPECT_EQ(totals_.newTotal, 7 + 20);
+  EXPECT_EQ(drive_.Read("readonly.htm"), kOld);
+  EXPECT_EQ(drive_.Read("binary.htm"), std::string("   a\0b\n", 7));
+}
+
+TEST_F(BatchTest, EntryAddedDuringThePumpIsCompactedInTheSameRun) {
+  drive_.Write("a.htm", kOld);
+  drive_.Write("b.htm", kOld);
+  window_.entries = {drive_.Win("a.htm")};
+  window_.onPump = [this](FakeWindow& w) {
+    if (w.pumps == 1) w.entries.push_back(drive_.Win("b.htm"));
+  };
+
+  EXPECT_TRUE(CompressAll(window_, {}, &totals_));
+  EXPECT_EQ(drive_.Read("b.htm"), kNew);
+  EXPECT_EQ(window_.statuses, (Strings{"1/1", "2/2", "Ready"}));
+  EXPECT_EQ(totals_.oldTotal, 46);
+}
+
+TEST_F(BatchTest, EntryDeletedDuringThePumpStopsTheRunWithoutReport) {
+  drive_.Write("a.htm", kOld);
+  drive_.Write("b.htm", kOld);
+  window_.entries = {drive_.Win("a.htm"), drive_.Win("b.htm")};
+  window_.onPump = [](FakeWindow& w) {
+    if (w.pumps == 2) w.entries.resize(1);
+  };
+
+  EXPECT_THROW(CompressAll(window_), std::out_of_range);
+  EXPECT_FALSE(window_.report);
+  EXPECT_EQ(window_.statuses, (Strings{"1/2", "2/2"}));
+  EXPECT_EQ(drive_.Read("a.htm"), kNew);
+  EXPECT_EQ(drive_.Read("b.htm"), kOld);
+}
+
+TEST(CompressionReportTextTest, PercentageIsTruncatedTowardZero) {
+  const struct {
+    int64_t oldTotal, newTotal;
+    const char* percent;
+  } cases[] = {
+      {1000, 750, "25"},
+      {3, 2, "33"},
+      {1000, 999, "0"},
+      {1000, 1, "99"},
+      {1000, 0, "100"},
+      {500, 500, "0"},
+      {3, 4, "-33"},
+      {1000, 2999, "-199"},
+      // 100 times this difference does not fit 64 bits.
+      {INT64_MAX, INT64_MAX / 4, "75"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompressionReportText(c.oldTotal, c.newTotal),
+              "Total old size: " + std::to_string(c.oldTotal) + " bytes\rTotal new size: " +
+                  std::to_string(c.newTotal) + " bytes\rCompression percentage: " + c.percent + "%")
+        << c.oldTotal << " -> " << c.newTotal;
+  }
+  EXPECT_EQ(CompressionReportText(1000, 750),
+            "Total old size: 1000 bytes\rTotal new size: 750 bytes\rCompression percentage: 25%");
+  for (int64_t newTotal : {int64_t{0}, int64_t{1}, int64_t{12345}})
+    EXPECT_EQ(CompressionReportText(0, newTotal),
+              "Total old size: 0 bytes\rTotal new size: 0 bytes\rCompression percentage: 0%");
+}
+
+}  // namespace
+}  // namespace trimwell

@@ -1,1 +1,291 @@
+// The platform file layer: the safe rewrite and its protections, measuring
+// sizes, and filename-list files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/compress.h"
+#include "core/filename_list.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "temp_dir.h"
+
+namespace trimwell {
+namespace {
+
+using platform::IoError;
+using test::TempDrive;
+namespace faults = platform::faults;
+
+using Names = std::vector<std::string>;
+
+// A write lock over the whole file, taken through its own open file
+// description as another program holding the file would.
+class WholeFileLock {
+ public:
+  explicit WholeFileLock(const std::string& host) : fd_(open(host.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    locked_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+  }
+  ~WholeFileLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  WholeFileLock(const WholeFileLock&) = delete;
+  WholeFileLock& operator=(const WholeFileLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+struct stat StatOf(const std::string& host) {
+  struct stat st {};
+  EXPECT_EQ(lstat(host.c_str(), &st), 0) << host;
+  return st;
+}
+
+class FilesTest : public testing::Test {
+ protected:
+  void TearDown() override { faults::Clear(); }
+
+  TempDrive drive_;
+  struct NoProgress : ProgressSink {
+    void SetMaximum(int) override {}
+    void SetPosition(int) override {}
+  } progress_;
+};
+
+const std::string kOld = "   <p>old</p>\n      <p>text</p>\n";
+const std::string kNew = "<p>old</p>\r\n<p>text</p>\r\n";
+
+TEST_F(FilesTest, FailedStepKeepsOriginalAndLeavesNoTemporaryFile) {
+  const struct {
+    const char* name;
+    faults::Point point;
+    int error;
+  } cases[] = {
+      {"write", faults::Point::Write, ENOSPC},
+      {"flush", faults::Point::Flush, EIO},
+      {"rename", faults::Point::Rename, EIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.Write("page.htm", kOld);
+    faults::FailNext(c.point, c.error);
+    CompressResult result = CompressAndSave(drive_.Win("page.htm"), progress_);
+    EXPECT_EQ(result.outcome, CompressOutcome::ReplaceFailed);
+    EXPECT_EQ(result.error, platform::ErrorText(c.error));
+    EXPECT_EQ(drive_.Read("page.htm"), kOld);
+    EXPECT_EQ(drive_.List(), Names{"page.htm"});
+
+    // The failure was the injected one: the next attempt succeeds.
+    EXPECT_EQ(CompressAndSave(drive_.Win("page.htm"), progress_).outcome,
+              CompressOutcome::Rewritten);
+    EXPECT_EQ(drive_.Read("page.htm"), kNew);
+    EXPECT_EQ(drive_.List(), Names{"page.htm"});
+  }
+}
+
+// A file with two links is rewritten in place from a backup copy. The first
+// write and flush are the backup's; skipping one reaches the file's own, and
+// the old bytes must be put back from the backup.
+TEST_F(FilesTest, HardLinkedFileKeepsBothLinks) {
+  const struct {
+    const char* name;
+    int writeError, flushError;  // 0: no failure
+    int skip;
+    std::string expected;
+  } cases[] = {
+      {"rewritten", 0, 0, 0, kNew},
+      {"backup write fails", ENOSPC, 0, 0, kOld},
+      {"backup flush fails", 0, EIO, 0, kOld},
+      {"in-place write fails", ENOSPC, 0, 1, kOld},
+      {"in-place flush fails", 0, EIO, 1, kOld},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(drive_.Host("b.htm").c_str());
+    drive_.Write("a.htm", kOld);
+    ASSERT_EQ(link(drive_.Host("a.htm").c_str(), drive_.Host("b.htm").c_str()), 0);
+    ino_t inode = StatOf(drive_.Host("a.htm")).st_ino;
+    if (c.writeError) faults::FailNext(faults::Point::Write, c.writeError, c.skip);
+    if (c.flushError) faults::FailNext(faults::Point::Flush, c.flushError, c.skip);
+
+    CompressResult result = CompressAndSave(drive_.Win("a.htm"), progress_);
+    EXPECT_EQ(result.outcome,
+              c.expected == kNew ? CompressOutcome::Rewritten : CompressOutcome::ReplaceFailed);
+    EXPECT_EQ(drive_.Read("a.htm"), c.expected);
+    EXPECT_EQ(drive_.Read("b.htm"), c.expected);
+    EXPECT_EQ(StatOf(drive_.Host("a.htm")).st_ino, inode);
+    EXPECT_EQ(StatOf(drive_.Host("b.htm")).st_ino, inode);
+    EXPECT_EQ(StatOf(drive_.Host("a.htm")).st_nlink, 2u);
+    EXPECT_EQ(drive_.List(), (Names{"a.htm", "b.htm"}));
+  }
+}
+
+TEST_F(FilesTest, FileWithTheLongestNameIsRewritten) {
+  const std::string name = std::string(NAME_MAX - 4, 'n') + ".htm";
+  for (bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "hard-linked" : "one link");
+    drive_.Write(name, kOld);
+    if (hardLinked) {
+      ASSERT_EQ(link(drive_.Host(name).c_str(), drive_.Host("b.htm").c_str()), 0);
+    }
+
+    EXPECT_EQ(CompressAndSave(drive_.Win(name), progress_).outcome, CompressOutcome::Rewritten);
+    EXPECT_EQ(drive_.Read(name), kNew);
+    EXPECT_EQ(drive_.List().size(), hardLinked ? 2u : 1u);
+  }
+}
+
+TEST_F(FilesTest, ReadOnlyOrLockedFileIsUntouched) {
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool lock;
+    CompressOutcome outcome;
+    int replaceError;
+  } cases[] = {
+      // No write permission bit: read-only for root too.
+      {"read-only", 0444, false, CompressOutcome::NotWritable, EACCES},
+      {"locked by another opener", 0644, true, CompressOutcome::NotReadable, EBUSY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.Write("page.htm", kOld, c.mode);
+    std::unique_ptr<WholeFileLock> lock;
+    if (c.lock) {
+      lock = std::make_unique<WholeFileLock>(drive_.Host("page.htm"));
+      ASSERT_TRUE(lock->locked());
+    }
+    EXPECT_EQ(CompressAndSave(drive_.Win("page.htm"), progress_).outcome, c.outcome);
+    IoError error;
+    EXPECT_FALSE(platform::ReplaceFile(drive_.Win("page.htm"), "x", error));
+    EXPECT_EQ(error.code, c.replaceError);
+    EXPECT_EQ(drive_.Read("page.htm"), kOld);
+    EXPECT_EQ(StatOf(drive_.Host("page.htm")).st_mode & 07777, c.mode);
+    EXPECT_EQ(drive_.List(), Names{"page.htm"});
+    unlink(drive_.Host("page.htm").c_str());
+  }
+}
+
+TEST_F(FilesTest, SymbolicLinkStaysALinkAndItsTargetIsCompacted) {
+  drive_.Write("target.htm", kOld);
+  ASSERT_EQ(symlink("target.htm", drive_.Host("link.htm").c_str()), 0);
+
+  EXPECT_EQ(CompressAndSave(drive_.Win("link.htm"), progress_).outcome, CompressOutcome::Rewritten);
+  EXPECT_TRUE(S_ISLNK(StatOf(drive_.Host("link.htm")).st_mode));
+  char buf[64] = {};
+  ASSERT_GT(readlink(drive_.Host("link.htm").c_str(), buf, sizeof buf - 1), 0);
+  EXPECT_STREQ(buf, "target.htm");
+  EXPECT_EQ(drive_.Read("target.htm"), kNew);
+  EXPECT_EQ(drive_.List(), (Names{"link.htm", "target.htm"}));
+}
+
+TEST_F(FilesTest, PermissionsAndOwnerAreKept) {
+  drive_.Write("page.htm", kOld, 0640);
+  ASSERT_EQ(chown(drive_.Host("page.htm").c_str(), 1234, 2345), 0);
+
+  EXPECT_EQ(CompressAndSave(drive_.Win("page.htm"), progress_).outcome, CompressOutcome::Rewritten);
+  struct stat st = StatOf(drive_.Host("page.htm"));
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 2345u);
+  EXPECT_EQ(drive_.Read("page.htm"), kNew);
+}
+
+TEST_F(FilesTest, FileChangedSinceReadIsNotOverwritten) {
+  drive_.Write("page.htm", kOld);
+  std::string bytes;
+  IoError error;
+  platform::FileStamp stamp;
+  ASSERT_TRUE(platform::ReadWholeFile(drive_.Win("page.htm"), bytes, error, INT64_MAX, &stamp));
+  drive_.Write("page.htm", "changed meanwhile\n");
+
+  EXPECT_FALSE(platform::ReplaceFile(drive_.Win("page.htm"), "new", error, &stamp));
+  EXPECT_EQ(error.code, ESTALE);
+  EXPECT_EQ(drive_.Read("page.htm"), "changed meanwhile\n");
+
+  // A stamp of the current file lets the rewrite through.
+  ASSERT_TRUE(platform::ReadWholeFile(drive_.Win("page.htm"), bytes, error, INT64_MAX, &stamp));
+  EXPECT_TRUE(platform::ReplaceFile(drive_.Win("page.htm"), "new", error, &stamp));
+  EXPECT_EQ(drive_.Read("page.htm"), "new");
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
+}
+
+TEST_F(FilesTest, MeasureGivesZeroWhenTheFileCannotBeOpenedForWriting) {
+  drive_.Write("page.htm", "hello");
+  drive_.Write("empty.htm", "");
+  drive_.Write("readonly.htm", "hello", 0444);
+  drive_.Write("locked.htm", "hello");
+  ASSERT_EQ(mkdir(drive_.Host("folder").c_str(), 0755), 0);
+  WholeFileLock lock(drive_.Host("locked.htm"));
+  ASSERT_TRUE(lock.locked());
+
+  const struct {
+    std::string path;
+    int64_t size;
+  } cases[] = {
+      {drive_.Win("page.htm"), 5}, {drive_.Win("empty.htm"), 0},    {drive_.Win("missing.htm"), 0},
+      {drive_.Win("folder"), 0},   {drive_.Win("readonly.htm"), 0}, {drive_.Win("locked.htm"), 0},
+      {"Q:\\unmapped.htm", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MeasureFileSize(c.path), c.size) << c.path;
+}
+
+// ---- Filename lists ----
+
+TEST_F(FilesTest, SavedListEndsEveryEntryWithCrLf) {
+  drive_.Write("list.txt", "a much longer list that was there before\r\n");
+  IoError error;
+  ASSERT_TRUE(
+      SaveFilenameList(drive_.Win("list.txt"), {"C:\\web\\index.htm", "T:\\a b\\x.php"}, error));
+  EXPECT_EQ(drive_.Read("list.txt"), "C:\\web\\index.htm\r\nT:\\a b\\x.php\r\n");
+
+  ASSERT_TRUE(SaveFilenameList(drive_.Win("new.txt"), {}, error)) << error.message;
+  EXPECT_EQ(drive_.Read("new.txt"), "");
+  EXPECT_EQ(drive_.List(), (Names{"list.txt", "new.txt"}));
+}
+
+TEST_F(FilesTest, LoadedListAcceptsEveryLineEndAndStopsAtNul) {
+  using namespace std::string_literals;
+  for (const std::string& bytes :
+       {"a\nb c\n"s, "a\rb c\r"s, "a\r\nb c\r\n"s, "a\r\nb c"s, "a\nb c\0d\r\n"s}) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    drive_.Write("list.txt", bytes);
+    std::vector<std::string> entries{"stale"};
+    IoError error;
+    ASSERT_TRUE(LoadFilenameList(drive_.Win("list.txt"), entries, error));
+    EXPECT_EQ(entries, (Names{"a", "b c"}));
+  }
+  std::vector<std::string> entries;
+  IoError error;
+  EXPECT_FALSE(LoadFilenameList(drive_.Win("missing.txt"), entries, error));
+  EXPECT_EQ(error.code, ENOENT);
+}
+
+TEST_F(FilesTest, ListRoundTrips) {
+  const Names entries{"C:\\web\\index.htm", "\\\\server\\share\\a.php", "T:\\x y\\\xe9t\xe9.htm"};
+  IoError error;
+  ASSERT_TRUE(SaveFilenameList(drive_.Win("list.txt"), entries, error));
+  Names loaded;
+  ASSERT_TRUE(LoadFilenameList(drive_.Win("list.txt"), loaded, error));
+  EXPECT_EQ(loaded, entries);
+}
+
+}  // namespace
+}  // namespace trimwell

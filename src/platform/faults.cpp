@@ -2,18 +2,30 @@
 
 namespace trimwell::platform::faults {
 namespace {
-int pending[3] = {0, 0, 0};
+struct Pending {
+  int error = 0;
+  int skip = 0;
+};
+Pending pending[3];
+}  // namespace
+
+void FailNext(Point point, int error, int skip) {
+  pending[static_cast<int>(point)] = Pending{error, skip};
 }
 
-void FailNext(Point point, int error) { pending[static_cast<int>(point)] = error; }
-
-void Clear() { pending[0] = pending[1] = pending[2] = 0; }
+void Clear() {
+  for (Pending& p : pending) p = Pending{};
+}
 
 bool Take(Point point, int& error) {
-  int& slot = pending[static_cast<int>(point)];
-  if (slot == 0) return false;
-  error = slot;
-  slot = 0;
+  Pending& slot = pending[static_cast<int>(point)];
+  if (slot.error == 0) return false;
+  if (slot.skip > 0) {
+    --slot.skip;
+    return false;
+  }
+  error = slot.error;
+  slot = Pending{};
   return true;
 }
 

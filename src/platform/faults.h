@@ -6,8 +6,9 @@ namespace trimwell::platform::faults {
 
 enum class Point { Write, Flush, Rename };
 
-// The next operation at `point` fails with errno `error`.
-void FailNext(Point point, int error);
+// An operation at `point` fails with errno `error`: the next one, or the one
+// after `skip` more that succeed.
+void FailNext(Point point, int error, int skip = 0);
 // Forgets every pending failure.
 void Clear();
 // True when an injected failure is pending at `point`; consumes it and sets

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -156,12 +158,16 @@ std::string FolderOf(const std::string& host) {
   return slash == 0 ? "/" : host.substr(0, slash);
 }
 
-// A new, empty temporary file beside `target`, named after it.
+// A new, empty temporary file beside `target`, named after it. The name is
+// shortened so that "." + name + suffix still fits a file name of NAME_MAX
+// bytes: files with long names must be rewritable too.
 bool MakeTemporary(const std::string& target, Fd& out, std::string& tmpPath, IoError& error) {
+  constexpr std::string_view kSuffix = ".trimwell-XXXXXX";
   size_t slash = target.find_last_of('/');
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  base.resize(std::min(base.size(), size_t{NAME_MAX} - 1 - kSuffix.size()));
   std::string folder = FolderOf(target);
-  tmpPath = (folder == "/" ? "" : folder) + "/." + base + ".trimwell-XXXXXX";
+  tmpPath = (folder == "/" ? "" : folder) + "/." + base + std::string(kSuffix);
   int fd = mkostemp(tmpPath.data(), O_CLOEXEC);
   if (fd < 0) return Fail(error, errno, "cannot create a temporary file: " + ErrorText(errno));
   out.reset(fd);
