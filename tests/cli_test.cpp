@@ -67,8 +67,21 @@ class CliTest : public testing::Test {
   }
 
   std::string File(const std::string& name, const std::string& bytes) {
+    fs::create_directories((dir_ / name).parent_path());
     Spit(dir_ / name, bytes);
     return (dir_ / name).string();
+  }
+
+  // A small site: matches of the default masks at two levels, a file that
+  // matches none, and a folder named like a match.
+  std::string Site() {
+    File("site/index.html", "  <p>\n");
+    File("site/about.php", "  <?php ?>\n");
+    File("site/style.css", "  p {}\n");
+    File("site/blog/post.htm", "  <b>\n");
+    File("site/blog/old.html/keep.txt", "  x\n");
+    File("site/sub/x.cfm", "  <cf>\n");
+    return (dir_ / "site").string();
   }
 
   fs::path dir_;
@@ -126,6 +139,7 @@ TEST_F(CliTest, UsageErrors) {
       {{"--yes", "--list", "/nonexistent/files.list"}, 2},
       {{"--help"}, 0},
       {{"--version"}, 0},
+      {{"--mask"}, 2},
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
@@ -136,10 +150,80 @@ TEST_F(CliTest, UsageErrors) {
 
 TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
   std::string binary = File("b.html", std::string("  a\0b\n", 6));
-  CliRun run = Cli({"--yes", binary, dir_.string()});
-  EXPECT_EQ(run.status, 1);  // the folder could not be read as a file
+  std::string missing = (dir_ / "missing.html").string();
+  CliRun run = Cli({"--yes", binary, missing});
+  EXPECT_EQ(run.status, 1);  // the missing file could not be read
   EXPECT_NE(run.err.find("b.html: skipped: holds a NUL byte"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("missing.html: could not read"), std::string::npos) << run.err;
   EXPECT_EQ(Slurp(binary), std::string("  a\0b\n", 6));
+}
+
+TEST_F(CliTest, CompactsTheMatchesOfAFolderAndSkipsMatchingFolders) {
+  std::string site = Site();
+  CliRun run = Cli({"--yes", site});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, site + "/blog/old.html: skipped: a folder\n");
+  EXPECT_EQ(Slurp(dir_ / "site/index.html"), "<p>\r\n");
+  EXPECT_EQ(Slurp(dir_ / "site/about.php"), "<?php ?>\r\n");
+  EXPECT_EQ(Slurp(dir_ / "site/blog/post.htm"), "<b>\r\n");
+  EXPECT_EQ(Slurp(dir_ / "site/sub/x.cfm"), "<cf>\r\n");
+  EXPECT_EQ(Slurp(dir_ / "site/style.css"), "  p {}\n");
+  EXPECT_EQ(Slurp(dir_ / "site/blog/old.html/keep.txt"), "  x\n");
+}
+
+TEST_F(CliTest, ListOnlyPrintsTheBatchInSearchOrderAndChangesNothing) {
+  std::string site = Site();
+  std::string extra = File("extra.htm", "  <i>\n");
+  // Standard input is no terminal and there is no --yes: nothing is asked.
+  CliRun run = Cli({"--list-only", site + "/", extra});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // A folder's own matches first, then its sub-folders'; all matches of one
+  // mask, through the whole tree, before those of the next mask.
+  EXPECT_EQ(run.out, site + "/index.html\n" + site + "/blog/post.htm\n" + site + "/about.php\n" +
+                         site + "/sub/x.cfm\n" + extra + "\n");
+  EXPECT_EQ(run.err, site + "/blog/old.html: skipped: a folder\n");
+  EXPECT_EQ(Slurp(dir_ / "site/index.html"), "  <p>\n");
+
+  std::string relative = fs::relative(site).string();
+  EXPECT_EQ(Cli({"--list-only", "--no-recurse", "--mask", "*.htm*", relative}).out,
+            relative + "/index.html\n");
+
+  // A Windows-style folder gives Windows-style paths.
+  std::string windowsSite = "C:" + site;
+  for (char& c : windowsSite)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(Cli({"--list-only", "--no-recurse", windowsSite}).out,
+            windowsSite + "\\index.html\n" + windowsSite + "\\about.php\n");
+}
+
+TEST_F(CliTest, MaskAndNoRecurse) {
+  std::string site = Site();
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--mask", "*.CSS"}, site + "/style.css\n"},
+      {{"--mask=*.htm;sub\\*.cfm"}, site + "/blog/post.htm\n" + site + "/sub/x.cfm\n"},
+      {{"--no-recurse"}, site + "/index.html\n" + site + "/about.php\n"},
+      {{"--no-recurse", "--mask", "*.htm"}, ""},
+      {{"--mask", "*.txt"}, site + "/blog/old.html/keep.txt\n"},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.begin(), "--list-only");
+    c.args.push_back(site);
+    CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.args);
+  }
+}
+
+TEST_F(CliTest, AFolderWithoutMatchesIsNothingToDo) {
+  File("empty/readme.txt", "  x\n");
+  CliRun run = Cli({"--yes", (dir_ / "empty").string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("no matching files"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Cli({"--yes", "--mask", std::string(300, '*'), dir_.string()}).status, 2);
 }
 
 TEST_F(CliTest, AsksOnATerminal) {

@@ -1,13 +1,14 @@
-// trimwell-cli: compacts the given files, or the files of filename lists, in
-// one batch and prints the compression report.
-#include <unistd.h>
-
+// trimwell-cli: compacts the given files, the matches of the given folders and
+// the files of filename lists in one batch and prints the compression report.
+#include <cctype>
 #include <iostream>
 #include <optional>
 
 #include "cli/cli_options.h"
 #include "cli/terminal_window.h"
+#include "core/FileFind.h"
 #include "core/filename_list.h"
+#include "platform/dir_search.h"
 #include "platform/paths.h"
 
 using namespace trimwell;
@@ -33,6 +34,49 @@ int Usage(const std::string& error) {
   return kExitUsage;
 }
 
+// The folder of a folder argument in the engine's form, ending with its
+// separator: "C:\site\" for /site, C:\site and C:/site/.
+std::string FolderPrefix(std::string folder) {
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != ':') folder += '\\';
+  return folder;
+}
+
+// How a match is shown: under the argument as the user wrote it, so a host
+// path argument gives host paths ("site/a/index.html").
+std::string Display(const std::string& arg, const std::string& prefix, const std::string& path) {
+  if (LooksWindowsStyle(arg) || path.compare(0, prefix.size(), prefix) != 0) return path;
+  std::string shown = arg;
+  while (!shown.empty() && shown.back() == '/') shown.pop_back();
+  shown += '/';
+  for (size_t i = prefix.size(); i < path.size(); ++i) shown += path[i] == '\\' ? '/' : path[i];
+  return shown;
+}
+
+// Searches a folder argument for the masks and appends its matches to the
+// batch in the order found. Matches that are folders are reported and left
+// out. False when the pattern list would not fit the search.
+bool AddFolderMatches(const std::string& arg, const std::string& folder,
+                      const cli::Options& options, std::vector<cli::BatchEntry>& entries) {
+  std::string prefix = FolderPrefix(folder);
+  std::string searchFile = prefix + options.masks;
+  if (searchFile.size() > TFileSearch::kMaxSearchFile) return false;
+  TFileSearch search;
+  search.SetSearchFile(searchFile);
+  search.RecurseSubFolders = options.recurse;
+  search.OnFileFind = [&](std::string fullpath, TSearchRec info) {
+    std::string path = fullpath + info.Name;
+    if (info.Attr & platform::faDirectory) {
+      if (!options.quiet) std::cerr << Display(arg, prefix, path) << ": skipped: a folder\n";
+      return;
+    }
+    entries.push_back({path, Display(arg, prefix, path)});
+  };
+  search.Execute();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,9 +94,17 @@ int main(int argc, char** argv) {
 
   std::vector<cli::BatchEntry> entries;
   int unnamed = 0;
+  bool searched = false;
   for (const std::string& arg : options.paths) {
     if (std::optional<std::string> path = EnginePath(arg)) {
-      entries.push_back({*path, arg});
+      if (!platform::IsFolder(*path)) {
+        entries.push_back({*path, arg});
+      } else if (AddFolderMatches(arg, *path, options, entries)) {
+        searched = true;
+      } else {
+        return Usage(arg + ": the folder and the masks are longer than " +
+                     std::to_string(TFileSearch::kMaxSearchFile) + " characters");
+      }
     } else {
       std::cerr << arg << ": could not read: the path cannot be named on any drive\n";
       ++unnamed;
@@ -67,7 +119,15 @@ int main(int argc, char** argv) {
                    (path ? ioError.message : std::string("no such drive")));
     for (const std::string& entry : listed) entries.push_back({entry, entry});
   }
-  if (entries.empty()) return unnamed ? kExitFailures : Usage("no files given");
+  if (options.listOnly) {
+    for (const cli::BatchEntry& entry : entries) std::cout << entry.display << "\n";
+    return unnamed ? kExitFailures : 0;
+  }
+  if (entries.empty()) {
+    if (!searched) return unnamed ? kExitFailures : Usage("no files given");
+    if (!options.quiet) std::cerr << "trimwell-cli: no matching files found; nothing to do.\n";
+    return unnamed ? kExitFailures : 0;
+  }
 
   cli::TerminalWindow window(std::move(entries), options.yes, options.dryRun, options.quiet);
   try {

@@ -5,19 +5,31 @@
 namespace trimwell::cli {
 
 std::string UsageText() {
-  return "Usage: trimwell-cli [options] PATH...\n"
-         "Compacts HTML, ASP, PHP and CFM files in place: every line loses its leading\n"
-         "whitespace, empty lines go, and a file is rewritten only when it gets shorter.\n"
-         "PATH may be a host path (/home/ann/site/index.html) or a Windows-style one\n"
-         "(C:\\home\\ann\\site\\index.html).\n"
-         "\n"
-         "Options:\n"
-         "  --list FILE  add the entries of a filename list (one path per line)\n"
-         "  --dry-run    report what would be saved; write nothing\n"
-         "  --yes        confirm that every file is HTML based (no question asked)\n"
-         "  --quiet      print nothing but errors\n"
-         "  --help       show this text\n"
-         "  --version    show the version\n"
+  return std::string(
+             "Usage: trimwell-cli [options] PATH...\n"
+             "Compacts HTML, ASP, PHP and CFM files in place: every line loses its\n"
+             "leading whitespace, empty lines go, and a file is rewritten only when it\n"
+             "gets shorter. PATH may be a host path (/home/ann/site/index.html) or a\n"
+             "Windows-style one (C:\\home\\ann\\site\\index.html). A folder is searched,\n"
+             "with the folders below it, for the names that match the masks; its\n"
+             "matches join the batch in the order found, and matches that are folders\n"
+             "are skipped.\n"
+             "\n"
+             "Options:\n"
+             "  --list FILE    add the entries of a filename list (one path per line)\n"
+             "  --mask MASKS   what folders are searched for, masks separated by \";\"\n"
+             "                 (\"*\" any run of characters, \"?\" any one, case\n"
+             "                 ignored), default \"") +
+         kDefaultMasks +
+         "\"\n"
+         "  --no-recurse   search only the given folders, not the folders below them\n"
+         "  --list-only    print the files that would be compacted, one per line,\n"
+         "                 and do nothing else\n"
+         "  --dry-run      report what would be saved; write nothing\n"
+         "  --yes          confirm that every file is HTML based (no question asked)\n"
+         "  --quiet        print nothing but errors\n"
+         "  --help         show this text\n"
+         "  --version      show the version\n"
          "\n"
          "Exit status: 0 done, 1 some files could not be read or replaced,\n"
          "2 usage error, missing list file, or not confirmed.\n";
@@ -41,6 +53,20 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       } else {
         options.listFiles.push_back(arg.substr(std::strlen("--list=")));
       }
+    } else if (arg == "--mask" || arg.rfind("--mask=", 0) == 0) {
+      if (arg == "--mask") {
+        if (i + 1 >= argc) {
+          error = "--mask needs a list of masks";
+          return false;
+        }
+        options.masks = argv[++i];
+      } else {
+        options.masks = arg.substr(std::strlen("--mask="));
+      }
+    } else if (arg == "--no-recurse") {
+      options.recurse = false;
+    } else if (arg == "--list-only") {
+      options.listOnly = true;
     } else if (arg == "--dry-run") {
       options.dryRun = true;
     } else if (arg == "--yes" || arg == "-y") {

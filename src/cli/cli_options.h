@@ -6,9 +6,14 @@
 
 namespace trimwell::cli {
 
+inline constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
+
 struct Options {
   std::vector<std::string> paths;      // as given: host or Windows-style
   std::vector<std::string> listFiles;  // --list FILE, in order
+  std::string masks = kDefaultMasks;   // --mask: what a folder is searched for
+  bool recurse = true;                 // --no-recurse clears it
+  bool listOnly = false;
   bool dryRun = false;
   bool yes = false;
   bool quiet = false;

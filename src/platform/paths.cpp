@@ -201,14 +201,16 @@ std::optional<std::string> ToHostPath(const std::string& path) {
     return p;  // relative to the working directory
   }
 
-  // The current drive is the one that holds the working directory.
-  std::string cwd = CurrentDirectory();
-  char letter = hasDrive ? static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))) : cwd[0];
+  std::string rest = hasDrive ? p.substr(2) : p;
+  bool rooted = !rest.empty() && rest[0] == '\\';
+  // "\name" and "d:name" depend on the current folder, which is on the current drive.
+  std::string cwd = hasDrive && rooted ? std::string() : CurrentDirectory();
+  char letter =
+      hasDrive ? static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))) : cwd[0];
   std::optional<Drive> drive = FindDrive(letter);
   if (!drive) return std::nullopt;
-  std::string rest = hasDrive ? p.substr(2) : p;
   std::vector<std::string> comps;
-  if (hasDrive && (rest.empty() || rest[0] != '\\') && letter == cwd[0] && cwd.size() > 3)
+  if (!rooted && letter == cwd[0] && cwd.size() > 3)
     Resolve(comps, Split(cwd.substr(3), '\\'));  // "d:name" is relative to d's current folder
   Resolve(comps, Split(rest, '\\'));
   return JoinHost(drive->hostRoot, comps);

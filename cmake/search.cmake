@@ -1,0 +1,19 @@
+# Folder search: directory search in the platform layer, the file search
+# component, its tests and its benchmark.
+target_sources(trimwell_platform PRIVATE src/platform/dir_search.cpp)
+target_sources(trimwell_core PRIVATE src/core/FileFind.cpp)
+
+if(TRIMWELL_TESTS)
+  add_executable(trimwell_search_tests
+    tests/test_main.cpp
+    tests/dir_search_test.cpp
+    tests/file_search_test.cpp
+  )
+  target_link_libraries(trimwell_search_tests PRIVATE trimwell_core GTest::gtest)
+  add_test(NAME search COMMAND trimwell_search_tests)
+endif()
+
+if(TRIMWELL_BENCH)
+  add_executable(trimwell_search_bench bench/search_bench.cpp)
+  target_link_libraries(trimwell_search_bench PRIVATE trimwell_core)
+endif()

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Times the folder search on a generated tree of about 100,000 entries
+# (1,110 folders, 99,000 files of web and other kinds) against find(1):
+#   - one mask: trimwell_search_bench (the component with an empty message
+#     hook) and trimwell-cli --list-only, against find -iname '*.htm*';
+#   - the CLI's default masks, against find with the same four -iname tests.
+# Results go to bench/out/search.md. Uses hyperfine when present.
+#
+#   scripts/bench_search.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-10}
+
+build=build-release
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+[[ -f $build/CMakeCache.txt ]] ||
+  cmake -S . -B $build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTRIMWELL_TESTS=OFF >/dev/null
+cmake -S . -B $build >/dev/null  # picks up new cmake fragments
+cmake --build $build --target trimwell-cli trimwell_search_bench
+cli=$build/trimwell-cli
+bench=$build/trimwell_search_bench
+
+tree=$(mktemp -d /tmp/trimwell-search-bench-XXXXXX)
+trap 'rm -rf "$tree"' EXIT
+echo "Generating the tree in $tree ..."
+for a in {0..9}; do
+  for b in {0..9}; do
+    for c in {0..9}; do
+      dir=$tree/d$a/s$b/l$c
+      mkdir -p "$dir"
+      (cd "$dir" && touch page{00..21}.html doc{00..10}.HTM inc{00..15}.php old{0..5}.asp \
+        t{0..4}.cfm style{00..10}.css app{00..10}.js img{00..13}.png readme{0..2}.txt)
+    done
+  done
+done
+entries=$(find "$tree" -mindepth 1 | wc -l)
+echo "$entries entries"
+
+# The outputs must agree before the timings mean anything.
+one_find=$(find "$tree" -iname '*.htm*' | wc -l)
+one_cli=$("$cli" --list-only --mask '*.*htm*' "$tree" | wc -l)
+all_find=$(find "$tree" \( -iname '*.*htm*' -o -iname '*.*asp*' -o -iname '*.*php*' \
+  -o -iname '*.cfm' \) | wc -l)
+all_cli=$("$cli" --list-only "$tree" | wc -l)
+echo "matches: one mask find $one_find, cli $one_cli; default masks find $all_find, cli $all_cli"
+[[ $one_find == "$one_cli" && $all_find == "$all_cli" ]] || { echo "outputs differ" >&2; exit 1; }
+
+mkdir -p bench/out
+commands=(
+  "find $tree -iname '*.htm*' >/dev/null"
+  "$bench $tree '*.*htm*' >/dev/null"
+  "$cli --list-only --mask '*.*htm*' $tree >/dev/null"
+  "find $tree \\( -iname '*.*htm*' -o -iname '*.*asp*' -o -iname '*.*php*' -o -iname '*.cfm' \\) >/dev/null"
+  "$cli --list-only $tree >/dev/null"
+)
+if command -v hyperfine >/dev/null; then
+  hyperfine --warmup 2 --runs "$runs" --export-markdown bench/out/search.md "${commands[@]}"
+else
+  : >bench/out/search.md
+  for command in "${commands[@]}"; do
+    eval "$command"  # warm-up
+    best=
+    for ((i = 0; i < runs; i++)); do
+      start=$(date +%s%N)
+      eval "$command"
+      took=$((($(date +%s%N) - start) / 1000000))
+      [[ -z $best || $took -lt $best ]] && best=$took
+    done
+    echo "best of $runs: ${best} ms  $command" | tee -a bench/out/search.md
+  done
+fi

@@ -1,0 +1,77 @@
+// TFileSearch: searches a folder, and optionally every folder below it, for
+// the entries that match a list of wildcard masks. It reports each folder as
+// it enters it and each matching entry through events, and collects the
+// paths of the reported entries in FilesFound. A search runs synchronously
+// in Execute; between entries it calls ProcessMessages, so that a window can
+// stay responsive and a button can end the search by setting Stop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dir_search.h"
+
+namespace trimwell {
+
+using platform::TSearchRec;
+
+// Raised for a matching entry: `fullpath` is the folder that holds it,
+// ending with its separator; the entry's path is fullpath + info.Name.
+using TFindFileEvent = std::function<void(std::string fullpath, TSearchRec info)>;
+// Raised for a folder as the search enters it: `fullpath` is the folder,
+// ending with its separator, and `info` is the folder's own record.
+using TChangeFolderEvent = std::function<void(std::string fullpath, TSearchRec info)>;
+
+// Splits a search pattern list ("C:\Web\*.htm;*.php;css\*.css") into
+// patterns of a folder part and one mask each. Every later mask is appended
+// to the folder part of the pattern before it, so "C:\Web\*.htm;css\*.css;
+// *.js" gives C:\Web\*.htm, C:\Web\css\*.css and C:\Web\css\*.js.
+std::vector<std::string> SplitSearchPatterns(const std::string& searchFile);
+
+class TFileSearch {
+ public:
+  static constexpr size_t kMaxSearchFile = 255;
+
+  // Ends a running search at its next test when set. Cleared when a search
+  // starts, so setting it before Execute has no effect.
+  bool Stop = false;
+  // Whether the search descends into the folders below the starting folder.
+  bool RecurseSubFolders = true;
+  TFindFileEvent OnFileFind;
+  TChangeFolderEvent OnChangeFolder;
+  // Raised once when a search is over, also after an early stop; not when a
+  // handler threw.
+  std::function<void(TFileSearch& Sender)> OnFinish;
+  // Lets pending window events through; called after every entry. Unset, it
+  // does nothing.
+  std::function<void()> ProcessMessages;
+
+  // The pattern list; text longer than 255 characters is cut there.
+  const std::string& SearchFile() const { return searchFile_; }
+  void SetSearchFile(const std::string& text) { searchFile_ = text.substr(0, kMaxSearchFile); }
+
+  // The path of every entry reported through OnFileFind in the latest
+  // search, in the order reported. Empty when no OnFileFind is bound.
+  const std::vector<std::string>& FilesFound() const { return filesFound_; }
+
+  // Runs one search over SearchFile. An exception from a handler ends the
+  // search at once, with every enumeration closed, and passes to the caller.
+  void Execute();
+
+ private:
+  void SearchPattern(const std::string& pattern);
+  void WalkFolder(const std::string& folder, const TSearchRec& info, const std::string& mask);
+  void FilePass(const std::string& folder, const TSearchRec& info, const std::string& mask);
+  void Dispatch() {
+    if (ProcessMessages) ProcessMessages();
+  }
+
+  std::string searchFile_;
+  std::vector<std::string> filesFound_;
+  // The folders that the walk is inside, by identity: a folder reached again
+  // through a symbolic link to one of them is not entered a second time.
+  std::vector<platform::TFindData> walkChain_;
+};
+
+}  // namespace trimwell

@@ -1,0 +1,229 @@
+#include "platform/dir_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "platform/paths.h"
+
+namespace trimwell::platform {
+
+// The folder is kept open for the whole enumeration: its names are read at
+// the start, and each entry's details are read from it when it is returned.
+struct SearchState {
+  int fd = -1;
+  std::vector<std::string> names;  // matching names, in name order
+  size_t next = 0;
+  bool foldersOnly = false;
+
+  ~SearchState() { Close(); }
+  void Close() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    names.clear();
+    names.shrink_to_fit();
+  }
+};
+
+namespace {
+
+unsigned char Fold(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+}
+
+// Name order: ASCII letters without regard to case, then byte order.
+bool NameLess(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = Fold(a[i]), y = Fold(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// The end of the character that begins at `p`: one byte, or a whole UTF-8
+// sequence.
+const char* NextChar(const char* p, const char* end) {
+  if (static_cast<unsigned char>(*p++) >= 0xC0)
+    while (p < end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
+  return p;
+}
+
+// Whether an entry of this listed kind can be a folder: a link may lead to
+// one, and some file systems do not list kinds.
+bool MayBeFolder(unsigned char type) {
+  return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+bool HasWildcard(const std::string& mask) {
+  return mask.find_first_of("*?") != std::string::npos;
+}
+
+// Length of the folder part: up to and including the last "\", "/" or ":".
+size_t FolderPartLength(const std::string& path) {
+  size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+int ErrorOfOpen(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return kErrorAccessDenied;
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kErrorInvalidName;
+    default:
+      return kErrorPathNotFound;
+  }
+}
+
+// Packs a time into DOS date and time, local time; 0 outside 1980..2107,
+// which the format cannot hold.
+int32_t DosDateTime(time_t t) {
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) return 0;
+  int year = local.tm_year + 1900;
+  if (year < 1980 || year > 2107) return 0;
+  uint32_t date =
+      static_cast<uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  uint32_t time =
+      static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  return static_cast<int32_t>((date << 16) | time);
+}
+
+// Fills `rec` from the entry `name` of the open folder. False when the entry
+// is gone (it may vanish between the reading of names and this call).
+bool Describe(SearchState& state, const std::string& name, TSearchRec& rec) {
+  struct stat st;
+  // A link is described by its target; a dangling link by itself.
+  if (fstatat(state.fd, name.c_str(), &st, 0) != 0 &&
+      fstatat(state.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  int attr = 0;
+  if ((st.st_mode & 0222) == 0) attr |= faReadOnly;
+  if (name[0] == '.' && name != "." && name != "..") attr |= faHidden;
+  if (S_ISDIR(st.st_mode)) attr |= faDirectory;
+  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) attr |= faArchive;
+  rec.Name = name;
+  rec.Attr = attr;
+  rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
+  rec.Time = DosDateTime(st.st_mtim.tv_sec);
+  rec.FindData = TFindData{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+// Moves to the next entry whose attributes are not excluded.
+int Advance(TSearchRec& rec) {
+  SearchState& state = *rec.FindHandle;
+  while (state.fd >= 0 && state.next < state.names.size()) {
+    const std::string& name = state.names[state.next++];
+    if (!Describe(state, name, rec) || (rec.Attr & rec.ExcludeAttr) != 0) continue;
+    if (state.foldersOnly && (rec.Attr & faDirectory) == 0) continue;
+    return 0;
+  }
+  return kErrorNoMoreFiles;
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  if (mask == "*.*") return true;
+  const char *n = name.data(), *nEnd = n + name.size();
+  const char *m = mask.data(), *mEnd = m + mask.size();
+  const char *star = nullptr, *resume = nullptr;
+  while (n < nEnd) {
+    if (m < mEnd && *m == '*') {
+      star = ++m;
+      resume = n;
+    } else if (m < mEnd && *m == '?') {
+      ++m;
+      n = NextChar(n, nEnd);
+    } else if (m < mEnd && Fold(*m) == Fold(*n)) {
+      ++m;
+      ++n;
+    } else if (star) {
+      m = star;
+      n = resume = NextChar(resume, nEnd);
+    } else {
+      return false;
+    }
+  }
+  while (m < mEnd && *m == '*') ++m;
+  return m == mEnd;
+}
+
+int FindFirst(const std::string& path, int attr, TSearchRec& rec, SearchLimit limit) {
+  rec = TSearchRec{};
+  size_t cut = FolderPartLength(path);
+  std::string folder = path.substr(0, cut), mask = path.substr(cut);
+  if (mask.empty()) return kErrorFileNotFound;
+  std::optional<std::string> host =
+      folder.empty() ? std::optional<std::string>(".") : ToHostPath(folder);
+  if (!host) return kErrorInvalidName;
+
+  auto state = std::make_shared<SearchState>();
+  state->fd = open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (state->fd < 0) return ErrorOfOpen(errno);
+
+  // A plain name is looked up directly when the file system has it as
+  // written; otherwise the folder is read and matched without case.
+  struct stat st;
+  if (!HasWildcard(mask) && fstatat(state->fd, mask.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    state->names.push_back(mask);
+  } else {
+    // Read in large blocks into one buffer per thread; a directory stream
+    // would cost two more system calls per folder.
+    static thread_local std::vector<char> buffer(64 * 1024);
+    for (;;) {
+      ssize_t got = getdents64(state->fd, buffer.data(), buffer.size());
+      if (got < 0) return ErrorOfOpen(errno);
+      if (got == 0) break;
+      for (ssize_t at = 0; at < got;) {
+        auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+        at += entry->d_reclen;
+        if (limit == SearchLimit::Directories && !MayBeFolder(entry->d_type)) continue;
+        std::string_view name = entry->d_name;
+        if (name.find('\\') == std::string_view::npos && MatchesMask(name, mask))
+          state->names.emplace_back(name);
+      }
+    }
+    std::sort(state->names.begin(), state->names.end(), NameLess);
+  }
+
+  rec.ExcludeAttr = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
+  state->foldersOnly = limit == SearchLimit::Directories;
+  rec.FindHandle = std::move(state);
+  if (Advance(rec) != 0) {
+    rec = TSearchRec{};
+    return kErrorFileNotFound;
+  }
+  return 0;
+}
+
+int FindNext(TSearchRec& rec) {
+  if (!rec.FindHandle || rec.FindHandle->fd < 0) return kErrorInvalidHandle;
+  return Advance(rec);
+}
+
+void FindClose(TSearchRec& rec) {
+  if (rec.FindHandle) rec.FindHandle->Close();
+  rec.FindHandle.reset();
+}
+
+bool IsFolder(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  struct stat st;
+  return host && stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace trimwell::platform

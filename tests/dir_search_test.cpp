@@ -1,0 +1,206 @@
+// Directory search of the platform layer on real folders.
+#include "platform/dir_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "search_tree.h"
+
+namespace trimwell::platform {
+namespace {
+
+// Every entry that FindFirst/FindNext return for `path`, or the error.
+struct Listing {
+  int first = -1;
+  std::vector<TSearchRec> entries;
+};
+
+Listing List(const std::string& path, int attr = faAnyFile, SearchLimit limit = SearchLimit::None) {
+  Listing out;
+  TSearchRec rec;
+  out.first = FindFirst(path, attr, rec, limit);
+  for (int r = out.first; r == 0; r = FindNext(rec)) out.entries.push_back(rec);
+  FindClose(rec);
+  return out;
+}
+
+std::vector<std::string> Names(const Listing& listing) {
+  std::vector<std::string> names;
+  for (const TSearchRec& rec : listing.entries) names.push_back(rec.Name);
+  return names;
+}
+
+int OpenFds() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+TEST(MatchesMaskTest, WildcardsAndCase) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool matches;
+  } cases[] = {
+      {"index.html", "*.*htm*", true},
+      {"INDEX.HTM", "*.*htm*", true},
+      {"index.xhtml", "*.*htm*", true},
+      {"html", "*.*htm*", false},
+      {"a.b.shtml", "*.*htm*", true},
+      {"page.cfm", "*.cfm", true},
+      {"page.cfml", "*.cfm", false},
+      {"Makefile", "*.*", true},
+      {".", "*.*", true},
+      {"..", "*", true},
+      {"a.b", "?.b", true},
+      {"ab.b", "?.b", false},
+      {"\xC3\xA9.b", "?.b", true},
+      {"abc", "a*c", true},
+      {"abcd", "a*c", false},
+      {"aXbXc", "a*b*c", true},
+      {"about.PHP", "*.*php*", true},
+      {"a", "", false},
+      {"", "*", true},
+      {"x.asp", "x.asp", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " / " << c.mask;
+}
+
+TEST(DirSearchTest, RecordsDescribeEveryKindOfEntry) {
+  test::SearchTree tree;
+  tree.File("site/page.htm", "12345");
+  tree.File("site/locked.htm", "x", 0444);
+  tree.File("site/.hidden.htm", "x");
+  tree.Folder("site/folder.htm");
+  tree.Link("site/linked.htm", "folder.htm");
+  tree.Link("site/dangling.htm", "nowhere");
+  tree.File("site/back\\slash.htm", "x");  // cannot be named on a Windows path
+
+  Listing listing = List(tree.Win("site/*.htm"));
+  ASSERT_EQ(listing.first, 0);
+  // Name order, letters without case; the name holding "\" is passed over.
+  ASSERT_EQ(Names(listing), (std::vector<std::string>{".hidden.htm", "dangling.htm", "folder.htm",
+                                                      "linked.htm", "locked.htm", "page.htm"}));
+  const auto& e = listing.entries;
+  EXPECT_EQ(e[0].Attr, faHidden | faArchive);
+  EXPECT_EQ(e[1].Attr, faArchive);  // a dangling link is described by itself
+  EXPECT_EQ(e[2].Attr, faDirectory);
+  EXPECT_EQ(e[2].Size, 0);
+  EXPECT_EQ(e[3].Attr, faDirectory);  // a link to a folder is a folder
+  EXPECT_EQ(e[3].FindData.Inode, e[2].FindData.Inode);
+  EXPECT_EQ(e[4].Attr, faReadOnly | faArchive);
+  EXPECT_EQ(e[5].Attr, faArchive);
+  EXPECT_EQ(e[5].Size, 5);
+
+  // Without the hidden and directory bits in the mask, those entries are left out.
+  EXPECT_EQ(Names(List(tree.Win("site/*.htm"), 0)),
+            (std::vector<std::string>{"dangling.htm", "locked.htm", "page.htm"}));
+  // Limited to folders: the folder and the link to it.
+  EXPECT_EQ(Names(List(tree.Win("site/*.*"), faAnyFile, SearchLimit::Directories)),
+            (std::vector<std::string>{".", "..", "folder.htm", "linked.htm"}));
+  EXPECT_EQ(List(tree.Win("site/page.htm"), faAnyFile, SearchLimit::Directories).first,
+            kErrorFileNotFound);
+}
+
+TEST(DirSearchTest, SizeIsTheLow32BitsAndTimeIsPackedLocalTime) {
+  test::SearchTree tree;
+  tree.File("big", "");
+  tree.File("huge", "");
+  std::filesystem::resize_file(tree.Host("big"), (1ull << 32) + 5);  // sparse
+  std::filesystem::resize_file(tree.Host("huge"), 0xFFFFFFFFull);
+  struct tm when {};
+  when.tm_year = 2021 - 1900;
+  when.tm_mon = 5;
+  when.tm_mday = 15;
+  when.tm_hour = 13;
+  when.tm_min = 45;
+  when.tm_sec = 31;
+  when.tm_isdst = -1;
+  struct timespec times[2] = {{mktime(&when), 0}, {mktime(&when), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.Host("big").c_str(), times, 0), 0);
+
+  Listing listing = List(tree.Win("*"));
+  ASSERT_EQ(Names(listing), (std::vector<std::string>{".", "..", "big", "huge"}));
+  EXPECT_EQ(listing.entries[2].Size, 5);
+  EXPECT_EQ(listing.entries[3].Size, -1);
+  uint32_t date = (41u << 9) | (6u << 5) | 15u, time = (13u << 11) | (45u << 5) | 15u;
+  EXPECT_EQ(static_cast<uint32_t>(listing.entries[2].Time), (date << 16) | time);
+}
+
+TEST(DirSearchTest, PlainNamesAndRelativePaths) {
+  test::SearchTree tree;
+  tree.File("site/Index.html");
+  tree.File("site/sub/a.htm");
+  // A plain name is found as written and, failing that, without case.
+  EXPECT_EQ(Names(List(tree.Win("site/Index.html"))), std::vector<std::string>{"Index.html"});
+  EXPECT_EQ(Names(List(tree.Win("site/INDEX.HTML"))), std::vector<std::string>{"Index.html"});
+  EXPECT_EQ(Names(List(tree.Win("site"))), std::vector<std::string>{"site"});
+
+  std::string saved = std::filesystem::current_path();
+  ASSERT_EQ(chdir(tree.Host("site").c_str()), 0);
+  Listing relative = List("sub\\*.htm");
+  Listing current = List("*.html");
+  ASSERT_EQ(chdir(saved.c_str()), 0);
+  EXPECT_EQ(Names(relative), std::vector<std::string>{"a.htm"});
+  EXPECT_EQ(Names(current), std::vector<std::string>{"Index.html"});
+}
+
+TEST(DirSearchTest, ErrorsLeaveNothingOpen) {
+  test::SearchTree tree;
+  tree.File("site/a.htm");
+  tree.File("plain.txt");
+  int fds = OpenFds();
+  EXPECT_EQ(List(tree.Win("nope/*.*")).first, kErrorPathNotFound);
+  EXPECT_EQ(List(tree.Win("plain.txt/*.*")).first, kErrorPathNotFound);
+  EXPECT_EQ(List(tree.Win("site/*.php")).first, kErrorFileNotFound);
+  EXPECT_EQ(List(tree.Win("site/")).first, kErrorFileNotFound);  // empty mask
+  EXPECT_EQ(List("").first, kErrorFileNotFound);
+  EXPECT_EQ(List("Q:\\*.*").first, kErrorInvalidName);  // no such drive
+  if (geteuid() != 0) {
+    tree.Folder("closed");
+    chmod(tree.Host("closed").c_str(), 0);
+    EXPECT_EQ(List(tree.Win("closed/*.*")).first, kErrorAccessDenied);
+    chmod(tree.Host("closed").c_str(), 0755);
+  }
+
+  TSearchRec rec;
+  rec.Name = "stale";
+  EXPECT_EQ(FindFirst(tree.Win("site/*.php"), faAnyFile, rec), kErrorFileNotFound);
+  EXPECT_EQ(rec.Name, "");  // cleared on failure
+  ASSERT_EQ(FindFirst(tree.Win("site/*.htm"), faAnyFile, rec), 0);
+  EXPECT_EQ(OpenFds(), fds + 1);
+  EXPECT_EQ(FindNext(rec), kErrorNoMoreFiles);
+  TSearchRec copy = rec;
+  FindClose(rec);
+  EXPECT_EQ(OpenFds(), fds);
+  EXPECT_EQ(FindNext(rec), kErrorInvalidHandle);
+  EXPECT_EQ(FindNext(copy), kErrorInvalidHandle);  // a copy shares the enumeration
+  FindClose(rec);                                  // harmless twice
+}
+
+TEST(DirSearchTest, IsFolder) {
+  test::SearchTree tree;
+  tree.File("site/a.htm");
+  tree.Link("link", "site");
+  EXPECT_TRUE(IsFolder(tree.Win("site")));
+  EXPECT_TRUE(IsFolder(tree.Win("site/")));
+  EXPECT_TRUE(IsFolder(tree.Win("link")));
+  EXPECT_TRUE(IsFolder("S:\\"));
+  EXPECT_FALSE(IsFolder(tree.Win("site/a.htm")));
+  EXPECT_FALSE(IsFolder(tree.Win("missing")));
+  EXPECT_FALSE(IsFolder("Q:\\"));
+}
+
+}  // namespace
+}  // namespace trimwell::platform
