@@ -9,7 +9,7 @@ packages=(
   libjpeg-dev
   clang libclang-rt-dev
   xvfb xauth xdotool openbox x11-utils imagemagick
-  perl
+  perl xdg-utils
 )
 
 missing=()

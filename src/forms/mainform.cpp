@@ -1,0 +1,419 @@
+#include "forms/mainform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDropEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <optional>
+#include <stdexcept>
+
+#include "core/batch.h"
+#include "core/filename_list.h"
+#include "forms/glyphs.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "vcl/message_box.h"
+
+namespace trimwell {
+
+TMain* Main = nullptr;
+
+namespace {
+
+const QSize kOuterSize(244, 345);  // at start, and the smallest the window gets
+constexpr int kCaptionWidthLimit = 400;
+constexpr const char* kTextEditor = "xdg-open";
+constexpr const char* kHtmlFilter =
+    "HTML Files (*.*htm*;*.*asp*;*.*php*;*.cfm)|*.*htm*;*.*asp*;*.*php*;*.cfm";
+constexpr const char* kListFilter = "Filename Lists (*.list)|*.list|All Files (*.*)|*.*";
+constexpr const char* kDeleteSelectedQuestion =
+    "Do you want to delete the selected item(s) from the file list?";
+constexpr const char* kDeleteAllQuestion = "Do you want to delete all item(s) from the file list?";
+
+QFont PixelFont(const char* family, int pixels, bool bold = false) {
+  QFont font(QString::fromLatin1(family));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+bool Ask(const char* question) {
+  return vcl::MessageBox(question, kConfirmationTitle, vcl::BoxIcon::Question,
+                         vcl::BoxButtons::YesNo) == vcl::BoxResult::Yes;
+}
+
+// The batch run's view of the main window: the file list, the status panel,
+// the progress bar and the message boxes.
+class MainBatchWindow final : public BatchWindow, private ProgressSink {
+ public:
+  explicit MainBatchWindow(TMain& form) : form_(form) {}
+
+  int EntryCount() override { return form_.ListBox1->Count(); }
+  bool Entry(int index, std::string& path) override {
+    if (index < 0 || index >= form_.ListBox1->Count()) return false;
+    path = form_.ListBox1->Item(index);
+    return true;
+  }
+  void SetItemIndex(int index) override { form_.ListBox1->SetItemIndex(index); }
+  void SetStatus(const std::string& text) override { form_.Panel2->SetCaption(text); }
+  ProgressSink& Progress() override { return *this; }
+  void ProcessMessages() override { vcl::Application::ProcessMessages(); }
+  bool Confirm(const std::string& title, const std::string& text) override {
+    return vcl::MessageBox(text, title, vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) ==
+           vcl::BoxResult::Yes;
+  }
+  void ShowReport(const std::string& title, const std::string& text) override {
+    vcl::MessageBox(text, title, vcl::BoxIcon::None, vcl::BoxButtons::Ok);
+  }
+
+ private:
+  void SetMaximum(int maximum) override { form_.ProgressBar1->SetMax(maximum); }
+  void SetPosition(int position) override { form_.ProgressBar1->SetPosition(position); }
+
+  TMain& form_;
+};
+
+}  // namespace
+
+TMain::TMain(QWidget* parent) : QMainWindow(parent) {
+  Main = this;
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  setFont(PixelFont("MS Sans Serif", 11));
+  setAcceptDrops(true);
+  CreateControls();
+  CreateMenus();
+  setMinimumSize(kOuterSize);
+  resize(kOuterSize);
+  setWindowTitle(kProductCaption);
+}
+
+TMain::~TMain() {
+  if (Main == this) Main = nullptr;
+}
+
+void TMain::CreateControls() {
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  ListBox1 = new vcl::ListBox(client, 15);
+  ListBox1->setFont(PixelFont("Times New Roman", 13));
+  ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  ListBox1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+    ListBox1KeyDown(ListBox1, key, shift);
+  };
+  ListBox1->OnMouseMove = [this](Qt::KeyboardModifiers shift, int x, int y) {
+    ListBox1MouseMove(ListBox1, shift, x, y);
+  };
+  connect(ListBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu3->popup(ListBox1->viewport()->mapToGlobal(at)); });
+  column->addWidget(ListBox1, 1);
+
+  OpenDialog1 = new vcl::FileDialog(vcl::DialogKind::Open, kHtmlFilter, "", true);
+
+  Panel3 = new vcl::Panel(client);
+  Panel3->setFixedHeight(26);
+  SpeedButton1 = new vcl::SpeedButton(Panel3);
+  SpeedButton1->setGeometry(0, 2, 25, 22);
+  SpeedButton1->setFont(PixelFont("MS Sans Serif", 11, true));
+  SpeedButton1->SetGlyph(PlusGlyph());
+  SpeedButton2 = new vcl::SpeedButton(Panel3);
+  SpeedButton2->setGeometry(30, 2, 25, 22);
+  SpeedButton2->setFont(PixelFont("MS Sans Serif", 11, true));
+  SpeedButton2->SetGlyph(MinusGlyph());
+  SpeedButton3 = new vcl::SpeedButton(Panel3);
+  SpeedButton3->setGeometry(60, 2, 80, 22);
+  SpeedButton3->setText("Compress All");
+  column->addWidget(Panel3);
+
+  Panel1 = new vcl::Panel(client);
+  Panel1->setFixedHeight(19);
+  auto* strip = new QHBoxLayout(Panel1);
+  strip->setContentsMargins(0, 0, 0, 0);
+  strip->setSpacing(0);
+  ProgressBar1 = new vcl::ProgressBar(Panel1);
+  strip->addWidget(ProgressBar1, 1);
+  Panel2 = new vcl::Panel(Panel1);
+  Panel2->setFixedWidth(70);
+  Panel2->setFont(PixelFont("Times New Roman", 11));
+  Panel2->SetCaption(kReadyStatus);
+  strip->addWidget(Panel2);
+  column->addWidget(Panel1);
+
+  setCentralWidget(client);
+  ListBox1->setFocus();
+
+  auto bind = [this](QAbstractButton* button, void (TMain::*handler)(QObject*)) {
+    connect(button, &QAbstractButton::clicked, this,
+            [this, button, handler] { vcl::Guarded([&] { (this->*handler)(button); }); });
+  };
+  bind(SpeedButton1, &TMain::SpeedButton1Click);
+  bind(SpeedButton2, &TMain::SpeedButton2Click);
+  bind(SpeedButton3, &TMain::SpeedButton3Click);
+}
+
+void TMain::CreateMenus() {
+  auto bind = [this](QAction* action, void (TMain::*handler)(QObject*)) {
+    connect(action, &QAction::triggered, this,
+            [this, action, handler] { vcl::Guarded([&] { (this->*handler)(action); }); });
+  };
+
+  MainMenu1 = menuBar();
+  Help1 = MainMenu1->addMenu("Help");
+  VersionHistory1 = Help1->addAction("Version History");
+  About1 = Help1->addAction("About...");
+  bind(VersionHistory1, &TMain::VersionHistory1Click);
+
+  PopupMenu1 = new QMenu(this);
+  Files1 = PopupMenu1->addAction("Add File(s)...");
+  Directory1 = PopupMenu1->addAction("Add Directory...");
+  bind(Files1, &TMain::Files1Click);
+
+  // "Del" is only shown: the Delete key reaches the command through the list.
+  PopupMenu2 = new QMenu(this);
+  Deleteselected1 = PopupMenu2->addAction("Delete Selected...\tDel");
+  Deleteall1 = PopupMenu2->addAction("Delete All...");
+  bind(Deleteselected1, &TMain::Deleteselected1Click);
+  bind(Deleteall1, &TMain::Deleteall1Click);
+
+  PopupMenu3 = new QMenu(this);
+  Loadfilelist1 = PopupMenu3->addAction("Load filename list...");
+  Savefilelistas1 = PopupMenu3->addAction("Save filename list as...");
+  bind(Loadfilelist1, &TMain::Loadfilelist1Click);
+  bind(Savefilelistas1, &TMain::Savefilelistas1Click);
+
+  OpenDialog2 = new vcl::FileDialog(vcl::DialogKind::Open, kListFilter);
+  SaveDialog1 = new vcl::FileDialog(vcl::DialogKind::Save, kListFilter, "list");
+}
+
+// The file list.
+
+bool TMain::PlaceholderShown() const {
+  return ListBox1->Count() > 0 && ListBox1->Item(0) == kPlaceholder;
+}
+
+void TMain::ShowPlaceholder() {
+  ListBox1->Clear();
+  ListBox1->Add(kPlaceholder);
+  SpeedButton2->setEnabled(false);
+  SpeedButton3->setEnabled(false);
+}
+
+void TMain::AddFilePaths(const std::vector<std::string>& Paths) {
+  if (PlaceholderShown()) {
+    ListBox1->Clear();
+    SpeedButton2->setEnabled(true);
+  }
+  for (const std::string& path : Paths) ListBox1->Add(path);
+  SpeedButton3->setEnabled(true);
+  ListBox1->SetItemIndex(0);
+}
+
+// Window handlers.
+
+void TMain::FormShow(QObject*) {
+  if (!SettingsIni)
+    SettingsIni = std::make_unique<trimwell::SettingsIni>(
+        platform::FolderOf(platform::ExecutablePath()) + "\\settings.ini");
+  if (ListBox1->Count() == 0) ShowPlaceholder();
+}
+
+void TMain::FormResize(QObject*) {
+  std::string caption = kProductCaption;
+  if (frameGeometry().width() > kCaptionWidthLimit) caption += std::string(" - ") + WebSiteAddress;
+  setWindowTitle(QString::fromLocal8Bit(caption.c_str()));
+}
+
+void TMain::FormClose(QObject*, vcl::CloseAction&) {
+  // Nothing to do: this is the program's last window, so closing it ends the
+  // program.
+}
+
+void TMain::SpeedButton1Click(QObject*) {
+  PopupMenu1->popup(QCursor::pos());
+}
+
+void TMain::SpeedButton2Click(QObject*) {
+  PopupMenu2->popup(QCursor::pos());
+}
+
+void TMain::SpeedButton3Click(QObject*) {
+  CompressAll();
+}
+
+void TMain::VersionHistory1Click(QObject*) {
+  // The path goes to the editor as one argument, with no shell in between, so
+  // blanks and shell characters in the folder name are harmless. Whether the
+  // editor starts is not reported.
+  std::string file = platform::FolderOf(platform::ExecutablePath()) + "\\versions.txt";
+  if (std::optional<std::string> host = platform::ToHostPath(file))
+    platform::StartDetached({kTextEditor, *host});
+}
+
+void TMain::Files1Click(QObject*) {
+  if (!OpenDialog1->Execute(this)) return;
+  AddFilePaths(OpenDialog1->Files());
+}
+
+void TMain::WMDropFiles(QDropEvent* Msg) {
+  for (const QUrl& url : Msg->mimeData()->urls()) {
+    if (!url.isLocalFile()) continue;
+    try {
+      // The whole name is taken, however long: a shortened path would name
+      // another file or none.
+      std::string host = QFile::encodeName(url.toLocalFile()).toStdString();
+      std::optional<std::string> path = platform::ToWindowsPath(host);
+      if (!path) throw std::runtime_error("the name cannot be written as a Windows path");
+      AddFilePaths({*path});
+    } catch (...) {
+      vcl::MessageBox("Error", "Error", vcl::BoxIcon::None, vcl::BoxButtons::Ok);
+    }
+  }
+}
+
+void TMain::Deleteselected1Click(QObject*) {
+  if (!Ask(kDeleteSelectedQuestion)) return;
+  if (ListBox1->ItemIndex() == -1) return;
+  for (int i = ListBox1->Count() - 1; i >= 0; --i)
+    if (ListBox1->Selected(i)) ListBox1->Delete(i);
+  ListBox1->SetItemIndex(0);
+  if (ListBox1->Count() == 0) ShowPlaceholder();
+}
+
+void TMain::Deleteall1Click(QObject*) {
+  if (!Ask(kDeleteAllQuestion)) return;
+  ListBox1->Clear();
+  ShowPlaceholder();
+}
+
+void TMain::ListBox1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers) {
+  if (Key == Qt::Key_Delete && !PlaceholderShown()) Deleteselected1->trigger();
+}
+
+void TMain::ListBox1MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+  if (PlaceholderShown() || ListBox1->ItemIndex() < 0) return;
+  ListBox1->setToolTip(QString::fromLocal8Bit(ListBox1->Item(ListBox1->ItemIndex()).c_str()));
+}
+
+void TMain::Loadfilelist1Click(QObject*) {
+  if (!OpenDialog2->Execute(this)) return;
+  std::string name = OpenDialog2->FileName();
+  std::vector<std::string> entries;
+  platform::IoError error;
+  // Read before the list is cleared, so a failed load leaves it as it was.
+  if (!LoadFilenameList(name, entries, error))
+    throw std::runtime_error("Cannot open file \"" + name + "\". " + error.message);
+  ListBox1->Clear();
+  for (const std::string& entry : entries) ListBox1->Add(entry);
+  if (ListBox1->Count() == 0) ShowPlaceholder();
+  bool placeholder = PlaceholderShown();
+  SpeedButton2->setEnabled(!placeholder);
+  SpeedButton3->setEnabled(!placeholder);
+}
+
+void TMain::Savefilelistas1Click(QObject*) {
+  if (!SaveDialog1->Execute(this)) return;
+  std::string name = SaveDialog1->FileName();
+  platform::IoError error;
+  if (!SaveFilenameList(name, ListBox1->Items(), error))
+    throw std::runtime_error("Cannot create file \"" + name + "\". " + error.message);
+}
+
+void TMain::CompressAll() {
+  // While the run lets events through, a close request waits for its end.
+  struct RunScope {
+    TMain& form;
+    explicit RunScope(TMain& f) : form(f) { ++form.runDepth_; }
+    ~RunScope() {
+      if (--form.runDepth_ == 0 && form.closePending_) {
+        form.closePending_ = false;
+        QTimer::singleShot(0, &form, [f = &form] { f->close(); });
+      }
+    }
+  } scope(*this);
+  MainBatchWindow window(*this);
+  trimwell::CompressAll(window);
+}
+
+// Qt events.
+
+void TMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous()) return;
+  if (QWindow* window = windowHandle()) window->installEventFilter(this);
+  if (QScreen* s = screen())
+    move(s->availableGeometry().center() - frameGeometry().center() + pos());
+  vcl::Guarded([&] { FormShow(this); });
+}
+
+void TMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  vcl::Guarded([&] { FormResize(this); });
+}
+
+void TMain::FitFrame() {
+  QSize extra = frameGeometry().size() - geometry().size();
+  if (extra == frameExtra_) return;
+  bool atStartSize = size() == kOuterSize - frameExtra_;
+  frameExtra_ = extra;
+  setMinimumSize(kOuterSize - extra);
+  if (atStartSize) {
+    resize(kOuterSize - extra);
+    if (QScreen* s = screen())
+      move(s->availableGeometry().center() -
+           QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2));
+  }
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+  // The window manager's frame becomes known while the window goes on screen,
+  // with no event of the widget's own.
+  if (watched == windowHandle() &&
+      (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
+       event->type() == QEvent::Resize))
+    FitFrame();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+  if (runDepth_ > 0) {
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
+  vcl::CloseAction action = vcl::CloseAction::Hide;
+  vcl::Guarded([&] { FormClose(this, action); });
+  if (action == vcl::CloseAction::None)
+    event->ignore();
+  else
+    event->accept();
+}
+
+void TMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+}
+
+void TMain::dropEvent(QDropEvent* event) {
+  QMainWindow::dropEvent(event);
+  vcl::Guarded([&] { WMDropFiles(event); });
+  event->acceptProposedAction();
+}
+
+}  // namespace trimwell

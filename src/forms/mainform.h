@@ -1,0 +1,111 @@
+// The main window: the file list, the buttons that add to it, delete from it
+// and compact its files, the progress bar and status panel, and the menus.
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/settings_ini.h"
+#include "vcl/application.h"
+#include "vcl/controls.h"
+#include "vcl/file_dialog.h"
+#include "vcl/list_box.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace trimwell {
+
+inline constexpr const char* kProductCaption = "Trimwell 2.01";
+inline constexpr const char* WebSiteAddress = "https://www.norvane.example/";
+inline constexpr const char* kPlaceholder = "No files added";
+
+class TMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMain(QWidget* parent = nullptr);
+  ~TMain() override;
+
+  vcl::ListBox* ListBox1;
+  vcl::FileDialog* OpenDialog1;
+  vcl::Panel* Panel1;
+  vcl::ProgressBar* ProgressBar1;
+  vcl::Panel* Panel2;
+  vcl::Panel* Panel3;
+  vcl::SpeedButton* SpeedButton1;
+  vcl::SpeedButton* SpeedButton2;
+  vcl::SpeedButton* SpeedButton3;
+  QMenuBar* MainMenu1;
+  QAction* About1;
+  QMenu* PopupMenu1;
+  QAction* Files1;
+  QAction* Directory1;
+  QMenu* PopupMenu2;
+  QAction* Deleteselected1;
+  QAction* Deleteall1;
+  QMenu* Help1;
+  QAction* VersionHistory1;
+  QMenu* PopupMenu3;
+  QAction* Loadfilelist1;
+  QAction* Savefilelistas1;
+  vcl::FileDialog* OpenDialog2;
+  vcl::FileDialog* SaveDialog1;
+
+  // The settings store beside the executable, created when the window is shown.
+  std::unique_ptr<trimwell::SettingsIni> SettingsIni;
+
+  // The file list.
+  bool PlaceholderShown() const;
+  void ShowPlaceholder();
+  void AddFilePaths(const std::vector<std::string>& Paths);
+
+  // Event handlers.
+  void FormShow(QObject* Sender);
+  void FormResize(QObject* Sender);
+  void FormClose(QObject* Sender, vcl::CloseAction& Action);
+  void SpeedButton1Click(QObject* Sender);
+  void SpeedButton2Click(QObject* Sender);
+  void SpeedButton3Click(QObject* Sender);
+  void VersionHistory1Click(QObject* Sender);
+  void Files1Click(QObject* Sender);
+  void Deleteselected1Click(QObject* Sender);
+  void Deleteall1Click(QObject* Sender);
+  void ListBox1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+  void ListBox1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Loadfilelist1Click(QObject* Sender);
+  void Savefilelistas1Click(QObject* Sender);
+  // Files dropped on the window: each one appended on its own.
+  void WMDropFiles(QDropEvent* Msg);
+
+  // The batch run over the file list ("Compress All").
+  void CompressAll();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateMenus();
+  // Keeps the outer size (frame included) at its start and minimum values
+  // once the window manager's frame is known.
+  void FitFrame();
+
+  QSize frameExtra_{0, 0};
+  int runDepth_ = 0;           // batch runs in progress (they let events through)
+  bool closePending_ = false;  // a close asked for during a run
+};
+
+// The one main window.
+extern TMain* Main;
+
+}  // namespace trimwell

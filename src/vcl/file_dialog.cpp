@@ -1,0 +1,85 @@
+#include "vcl/file_dialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+#include "platform/paths.h"
+#include "vcl/application.h"
+
+namespace trimwell::vcl {
+namespace {
+
+DialogAnswerer& answerer() {
+  static DialogAnswerer a;
+  return a;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t end = s.find(sep, start);
+    parts.push_back(s.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::optional<std::vector<std::string>> ShowDialog(const DialogRequest& request, QWidget* parent) {
+  QFileDialog dialog(parent ? parent : ActiveOwner());
+  dialog.setAcceptMode(request.kind == DialogKind::Save ? QFileDialog::AcceptSave
+                                                        : QFileDialog::AcceptOpen);
+  if (request.kind == DialogKind::Save)
+    dialog.setFileMode(QFileDialog::AnyFile);
+  else
+    dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+  // The descriptions already name their masks; the parenthesised masks Qt
+  // reads are not shown twice.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  // Overwriting a file is what "Save as" is asked to do here.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setNameFilters(NameFilters(request.filter));
+  if (!request.defaultExt.empty())
+    dialog.setDefaultSuffix(QString::fromLocal8Bit(request.defaultExt.c_str()));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<std::string> names;
+  for (const QString& name : dialog.selectedFiles())
+    names.push_back(QFile::encodeName(name).toStdString());
+  return names;
+}
+
+}  // namespace
+
+void SetDialogAnswerer(DialogAnswerer a) {
+  answerer() = std::move(a);
+}
+
+QStringList NameFilters(const std::string& filter) {
+  QStringList filters;
+  std::vector<std::string> parts = Split(filter, '|');
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList masks;
+    for (const std::string& mask : Split(parts[i + 1], ';')) {
+      if (mask.empty()) continue;
+      masks << (mask == "*.*" ? QStringLiteral("*") : QString::fromLocal8Bit(mask.c_str()));
+    }
+    filters << QString::fromLocal8Bit(parts[i].c_str()) + " (" + masks.join(' ') + ")";
+  }
+  return filters;
+}
+
+FileDialog::FileDialog(DialogKind kind, std::string filter, std::string defaultExt,
+                       bool multiSelect)
+    : request_{kind, std::move(filter), std::move(defaultExt), multiSelect} {}
+
+bool FileDialog::Execute(QWidget* parent) {
+  files_.clear();
+  std::optional<std::vector<std::string>> chosen =
+      answerer() ? answerer()(request_) : ShowDialog(request_, parent);
+  if (!chosen) return false;
+  for (const std::string& host : *chosen)
+    if (std::optional<std::string> win = platform::ToWindowsPath(host)) files_.push_back(*win);
+  return !files_.empty();
+}
+
+}  // namespace trimwell::vcl

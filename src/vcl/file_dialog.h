@@ -1,0 +1,56 @@
+// Open and save dialogs. A filter is written "description|masks|description|masks",
+// where masks are separated by ";". The chosen names come back Windows-style.
+// Tests answer dialogs through the answerer instead of showing them.
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace trimwell::vcl {
+
+enum class DialogKind { Open, Save };
+
+struct DialogRequest {
+  DialogKind kind = DialogKind::Open;
+  std::string filter;
+  std::string defaultExt;
+  bool multiSelect = false;
+};
+
+// Returns the host paths the user chose, in order, or nothing for Cancel.
+using DialogAnswerer = std::function<std::optional<std::vector<std::string>>(const DialogRequest&)>;
+
+// When an answerer is set, it is called instead of showing a dialog.
+void SetDialogAnswerer(DialogAnswerer answerer);
+
+class FileDialog {
+ public:
+  FileDialog(DialogKind kind, std::string filter, std::string defaultExt = "",
+             bool multiSelect = false);
+
+  // Shows the dialog modally; false when it was cancelled or nothing usable was
+  // chosen. Names that cannot be written Windows-style are left out.
+  bool Execute(QWidget* parent);
+
+  // The chosen names (Windows-style), and the first of them.
+  const std::vector<std::string>& Files() const { return files_; }
+  std::string FileName() const { return files_.empty() ? std::string() : files_.front(); }
+
+  const DialogRequest& Request() const { return request_; }
+
+ private:
+  DialogRequest request_;
+  std::vector<std::string> files_;
+};
+
+// The dialog's name filters for a filter string: each description followed by
+// its masks in parentheses. A "*.*" mask means every name, with or without a dot.
+QStringList NameFilters(const std::string& filter);
+
+}  // namespace trimwell::vcl

@@ -1,0 +1,119 @@
+#include "vcl/list_box.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "vcl/application.h"
+
+namespace trimwell::vcl {
+namespace {
+
+constexpr int kEntryRole = Qt::UserRole;
+
+// Draws a row: highlight colours when selected, the text as one line 2 pixels
+// in from the leading edge and vertically centred (an ampersand is just a
+// character), and the focus rectangle around the caret's row.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  RowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& palette = option.palette;
+    painter->save();
+    painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
+    painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+    painter->setFont(option.font);
+    QRect text = option.rect.adjusted(2, 0, -2, 0);
+    Qt::Alignment align =
+        (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    painter->drawText(text, static_cast<int>(align | Qt::TextSingleLine),
+                      index.data(Qt::DisplayRole).toString());
+    if (option.state & QStyle::State_HasFocus) {
+      // A dotted frame, drawn whether the focus came by keyboard or mouse (some
+      // styles draw theirs only after keyboard navigation).
+      painter->setPen(QPen(painter->pen().color(), 1, Qt::DotLine));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {option.rect.width(), height_};
+  }
+
+ private:
+  int height_;
+};
+
+}  // namespace
+
+ListBox::ListBox(QWidget* parent, int itemHeight) : QListWidget(parent), itemHeight_(itemHeight) {
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSortingEnabled(false);
+  setUniformItemSizes(true);
+  // Rows are as wide as the list; long entries are cut, not scrolled to.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setItemDelegate(new RowDelegate(itemHeight, this));
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
+  connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+    if (currentRow() < 0) SetItemIndex(0);
+  });
+}
+
+std::string ListBox::Item(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? it->data(kEntryRole).toByteArray().toStdString() : std::string();
+}
+
+std::vector<std::string> ListBox::Items() const {
+  std::vector<std::string> entries;
+  entries.reserve(static_cast<size_t>(count()));
+  for (int i = 0; i < count(); ++i) entries.push_back(Item(i));
+  return entries;
+}
+
+void ListBox::Add(const std::string& entry) {
+  auto* it = new QListWidgetItem(
+      QString::fromLocal8Bit(entry.data(), static_cast<qsizetype>(entry.size())));
+  // The bytes are kept as they came: a name need not be valid in the locale.
+  it->setData(kEntryRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
+  addItem(it);
+}
+
+void ListBox::Delete(int index) {
+  delete takeItem(index);
+}
+
+bool ListBox::Selected(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it && it->isSelected();
+}
+
+void ListBox::SetItemIndex(int index) {
+  QModelIndex row = model()->index(index, 0);
+  selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+  if (row.isValid()) scrollTo(row);
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+  int key = event->key();
+  if (OnKeyDown) Guarded([&] { OnKeyDown(key, event->modifiers()); });
+  if (key == 0) return;  // the handler consumed the key
+  QListWidget::keyPressEvent(event);
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event) {
+  if (OnMouseMove) {
+    QPoint at = event->position().toPoint();
+    Guarded([&] { OnMouseMove(event->modifiers(), at.x(), at.y()); });
+  }
+  QListWidget::mouseMoveEvent(event);
+}
+
+}  // namespace trimwell::vcl

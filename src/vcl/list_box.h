@@ -1,0 +1,49 @@
+// A list box of byte strings with extended selection and owner-drawn rows of a
+// fixed height. The item index is the caret: setting it moves the focus and
+// scrolls to the row without changing the selection. As in any multi-select
+// list, the caret stands on a row whenever there are rows (the first one until
+// it is moved), so the item index is -1 only for an empty list.
+#pragma once
+
+#include <QListWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace trimwell::vcl {
+
+class ListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit ListBox(QWidget* parent = nullptr, int itemHeight = 15);
+
+  int Count() const { return count(); }
+  // The entry's bytes, exactly as added.
+  std::string Item(int index) const;
+  std::vector<std::string> Items() const;
+  void Add(const std::string& entry);
+  void Clear() { clear(); }
+  void Delete(int index);
+  bool Selected(int index) const;
+
+  // The caret's row, or -1 for an empty list.
+  int ItemIndex() const { return currentRow(); }
+  void SetItemIndex(int index);
+
+  int ItemHeight() const { return itemHeight_; }
+
+  // Run before the list's own handling of the event.
+  std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
+  std::function<void(Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  int itemHeight_;
+};
+
+}  // namespace trimwell::vcl

@@ -1,0 +1,164 @@
+// "Compress All" in the main window: the batch run over the file list while
+// the window stays usable, with files dropped and entries deleted mid-run.
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <functional>
+
+#include "gui_fixture.h"
+
+namespace trimwell::test {
+namespace {
+
+using vcl::BoxIcon;
+using vcl::BoxResult;
+
+const char* kQuestion =
+    "Please click \"Yes\", if you are sure all files you want to compress are HTML based files "
+    "(HTML, ASP, PHP, etc.).\rA non-HTML file (Image Files, Word Documents, etc.) will be "
+    "damaged.";
+
+// Fires whenever the run lets events through: records each new status text
+// and calls `onStatus` with it, so a test acts at a chosen point of the run.
+class RunWatcher {
+ public:
+  RunWatcher(TMain& form, std::function<void(const std::string&)> onStatus)
+      : form_(form), onStatus_(std::move(onStatus)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      std::string status = form_.Panel2->Caption();
+      if (!statuses.empty() && statuses.back() == status) return;
+      statuses.push_back(status);
+      if (onStatus_) onStatus_(status);
+    });
+    timer_.start(0);
+  }
+
+  std::vector<std::string> statuses;
+
+ private:
+  TMain& form_;
+  std::function<void(const std::string&)> onStatus_;
+  QTimer timer_;
+};
+
+class CompressAllTest : public MainWindowTest {
+ protected:
+  void Run() {
+    ASSERT_TRUE(form->SpeedButton3->isEnabled());
+    form->SpeedButton3->click();
+  }
+  const vcl::BoxRequest& LastBox() const { return boxes.back(); }
+};
+
+const std::string kLoose = "   <p>\r\n\r\n\t  text\r\n";  // 19 bytes
+const std::string kTight = "<p>\r\ntext\r\n";             // 11 bytes
+
+TEST_F(CompressAllTest, AnsweringNoChangesNothing) {
+  drive.Write("a.htm", kLoose);
+  Add({"a.htm"});
+  answers = {BoxResult::No};
+  Run();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kQuestion);
+  EXPECT_EQ(boxes[0].title, "Confirmation");
+  EXPECT_EQ(boxes[0].icon, BoxIcon::Question);
+  EXPECT_EQ(drive.Read("a.htm"), kLoose);
+  EXPECT_EQ(form->Panel2->Caption(), "Ready");
+}
+
+TEST_F(CompressAllTest, AFileDroppedDuringTheRunIsCompactedInTheSameRun) {
+  drive.Write("a.htm", kLoose);
+  drive.Write("b.php", kLoose + kLoose);
+  Add({"a.htm", "missing.htm"});
+  RunWatcher watcher(*form, [&](const std::string& status) {
+    if (status == "1/2") Drop({drive.Host("b.php")});
+  });
+  Run();
+
+  EXPECT_EQ(watcher.statuses, (std::vector<std::string>{"1/2", "2/3", "3/3"}));
+  EXPECT_EQ(drive.Read("a.htm"), kTight);
+  EXPECT_EQ(drive.Read("b.php"), kTight + kTight);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(LastBox().title, "Compression Report");
+  EXPECT_EQ(LastBox().icon, BoxIcon::None);
+  EXPECT_EQ(LastBox().buttons, vcl::BoxButtons::Ok);
+  EXPECT_EQ(LastBox().text,
+            "Total old size: 57 bytes\rTotal new size: 33 bytes\r"
+            "Compression percentage: 42%");
+  EXPECT_EQ(form->Panel2->Caption(), "Ready");
+  EXPECT_EQ(form->ProgressBar1->Position(), 0);
+  EXPECT_EQ(form->ListBox1->ItemIndex(), 2);  // the caret stays on the last entry
+  ExpectList({drive.Win("a.htm"), drive.Win("missing.htm"), drive.Win("b.php")}, false);
+}
+
+TEST_F(CompressAllTest, MissingFilesAndFoldersCountZero) {
+  std::filesystem::create_directory(drive.Host("folder"));
+  Add({"missing.htm", "folder"});
+  Run();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(LastBox().text,
+            "Total old size: 0 bytes\rTotal new size: 0 bytes\rCompression percentage: 0%");
+  EXPECT_EQ(form->Panel2->Caption(), "Ready");
+}
+
+TEST_F(CompressAllTest, EntriesDeletedDuringTheRunShiftTheRest) {
+  for (const char* name : {"a.htm", "b.htm", "c.htm"}) drive.Write(name, kLoose);
+  Add({"a.htm", "b.htm", "c.htm"});
+  form->ListBox1->item(0)->setSelected(true);
+  RunWatcher watcher(*form, [&](const std::string& status) {
+    if (status != "1/3") return;
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form->ListBox1, &del);
+  });
+  Run();
+
+  // a was measured before it was deleted; b took its place and was compacted.
+  EXPECT_EQ(watcher.statuses, (std::vector<std::string>{"1/3", "2/2"}));
+  EXPECT_EQ(drive.Read("a.htm"), kLoose);
+  EXPECT_EQ(drive.Read("b.htm"), kTight);
+  EXPECT_EQ(drive.Read("c.htm"), kTight);
+  EXPECT_EQ(LastBox().text,
+            "Total old size: 38 bytes\rTotal new size: 22 bytes\r"
+            "Compression percentage: 42%");
+}
+
+TEST_F(CompressAllTest, AListShortenedUnderTheRunStopsItWithTheDefaultErrorReport) {
+  for (const char* name : {"a.htm", "b.htm"}) drive.Write(name, kLoose);
+  Add({"a.htm", "b.htm"});
+  RunWatcher watcher(*form, [&](const std::string& status) {
+    if (status == "2/2") form->Deleteall1->trigger();
+  });
+  Run();
+
+  EXPECT_EQ(drive.Read("a.htm"), kTight);
+  EXPECT_EQ(drive.Read("b.htm"), kLoose);
+  ASSERT_EQ(boxes.size(), 3u);  // the question, Delete All's question, the error
+  EXPECT_EQ(LastBox().title, "Trimwell");
+  EXPECT_EQ(LastBox().icon, BoxIcon::Error);
+  EXPECT_EQ(LastBox().buttons, vcl::BoxButtons::Ok);
+  EXPECT_EQ(LastBox().text, "List index out of bounds (1)");
+  EXPECT_EQ(form->Panel2->Caption(), "2/2");  // no report, status left as it was
+  ExpectList({kPlaceholder}, true);
+}
+
+TEST_F(CompressAllTest, ClosingDuringTheRunWaitsForItsEnd) {
+  drive.Write("a.htm", kLoose);
+  Add({"a.htm", "a.htm"});
+  bool visibleAfterClose = false;
+  RunWatcher watcher(*form, [&](const std::string& status) {
+    if (status != "1/2") return;
+    form->close();
+    visibleAfterClose = form->isVisible();
+  });
+  Run();
+  EXPECT_TRUE(visibleAfterClose);
+  // The second pass finds the file already compacted.
+  EXPECT_EQ(LastBox().text,
+            "Total old size: 30 bytes\rTotal new size: 22 bytes\r"
+            "Compression percentage: 26%");
+  QApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace trimwell::test

@@ -1,0 +1,228 @@
+// The file list in the main window: its two states and the button rule through
+// every way of adding, deleting, loading and saving.
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
+#include "gui_fixture.h"
+
+namespace trimwell::test {
+namespace {
+
+using namespace std::string_literals;
+using vcl::BoxIcon;
+using vcl::BoxResult;
+
+class FileListTest : public MainWindowTest {};
+
+TEST_F(FileListTest, DropsAppendEveryNameWholeAndInOrder) {
+  ExpectList({kPlaceholder}, true);
+  // Longer than a 255-byte buffer: the name must arrive whole.
+  std::string longName = std::string(200, 'd') + "/" + std::string(200, 'f') + ".htm";
+  Drop({drive.Host("b.htm"), drive.Host("a.htm"), drive.Host(longName)});
+  std::string longWin = drive.Win(std::string(200, 'd') + "\\" + std::string(200, 'f') + ".htm");
+  ExpectList({drive.Win("b.htm"), drive.Win("a.htm"), longWin}, false);
+  EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
+
+  // A name already in the list is added again; a name that cannot be written
+  // Windows-style shows one "Error" box and the next name still follows.
+  Drop({drive.Host("a.htm"), drive.Host("back\\slash.htm"), drive.Host("c.htm")});
+  ExpectList(
+      {drive.Win("b.htm"), drive.Win("a.htm"), longWin, drive.Win("a.htm"), drive.Win("c.htm")},
+      false);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Error");
+  EXPECT_EQ(boxes[0].title, "Error");
+  EXPECT_EQ(boxes[0].icon, BoxIcon::None);
+  EXPECT_EQ(boxes[0].buttons, vcl::BoxButtons::Ok);
+}
+
+TEST_F(FileListTest, AddFilesTakesTheDialogsNamesOrLeavesTheListOnCancel) {
+  form->Files1->trigger();  // cancelled
+  ExpectList({kPlaceholder}, true);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].kind, vcl::DialogKind::Open);
+  EXPECT_TRUE(dialogs[0].multiSelect);
+  EXPECT_EQ(dialogs[0].filter,
+            "HTML Files (*.*htm*;*.*asp*;*.*php*;*.cfm)|*.*htm*;*.*asp*;*.*php*;*.cfm");
+
+  // A typed name that does not exist is appended like any other.
+  choices.push_back(std::vector<std::string>{drive.Host("x.php"), drive.Host("missing.htm")});
+  form->Files1->trigger();
+  ExpectList({drive.Win("x.php"), drive.Win("missing.htm")}, false);
+}
+
+struct DeleteCase {
+  const char* name;
+  BoxResult answer;
+  std::vector<int> selected;
+  std::vector<std::string> left;  // names; empty means the placeholder
+};
+
+TEST_F(FileListTest, DeleteSelectedAsksThenDeletesTheSelectedEntries) {
+  const DeleteCase cases[] = {
+      {"answer No", BoxResult::No, {1, 3}, {"0", "1", "2", "3", "4"}},
+      {"two of five", BoxResult::Yes, {1, 3}, {"0", "2", "4"}},
+      {"none selected", BoxResult::Yes, {}, {"0", "1", "2", "3", "4"}},
+      {"all five", BoxResult::Yes, {0, 1, 2, 3, 4}, {}},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->ShowPlaceholder();
+    Add({"0", "1", "2", "3", "4"});
+    form->ListBox1->clearSelection();
+    for (int row : c.selected) form->ListBox1->item(row)->setSelected(true);
+    form->ListBox1->SetItemIndex(4);
+    boxes.clear();
+    answers = {c.answer};
+    form->Deleteselected1->trigger();
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Do you want to delete the selected item(s) from the file list?");
+    EXPECT_EQ(boxes[0].title, "Confirmation");
+    EXPECT_EQ(boxes[0].icon, BoxIcon::Question);
+    EXPECT_EQ(boxes[0].buttons, vcl::BoxButtons::YesNo);
+    if (c.left.empty()) {
+      ExpectList({kPlaceholder}, true);
+      continue;
+    }
+    std::vector<std::string> expected;
+    for (const std::string& n : c.left) expected.push_back(drive.Win(n));
+    ExpectList(expected, false);
+    // The caret moves to the first entry only when the user said Yes.
+    EXPECT_EQ(form->ListBox1->ItemIndex(), c.answer == BoxResult::Yes ? 0 : 4);
+  }
+}
+
+TEST_F(FileListTest, DeleteAllAsksThenLeavesOnlyThePlaceholder) {
+  Add({"a", "b"});
+  answers = {BoxResult::No};
+  form->Deleteall1->trigger();
+  ExpectList({drive.Win("a"), drive.Win("b")}, false);
+  form->Deleteall1->trigger();
+  ExpectList({kPlaceholder}, true);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Do you want to delete all item(s) from the file list?");
+  EXPECT_EQ(boxes[1].title, "Confirmation");
+  EXPECT_EQ(boxes[1].icon, BoxIcon::Question);
+}
+
+TEST_F(FileListTest, DeleteKeyRunsDeleteSelectedButAsksNothingOnThePlaceholder) {
+  auto pressDelete = [&](Qt::KeyboardModifiers modifiers) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, modifiers);
+    QApplication::sendEvent(form->ListBox1, &key);
+  };
+  pressDelete(Qt::NoModifier);
+  EXPECT_TRUE(boxes.empty());
+  ExpectList({kPlaceholder}, true);
+
+  Add({"a", "b", "c"});
+  form->ListBox1->item(1)->setSelected(true);
+  pressDelete(Qt::ShiftModifier);  // modifiers are not looked at
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Do you want to delete the selected item(s) from the file list?");
+  ExpectList({drive.Win("a"), drive.Win("c")}, false);
+}
+
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> entries;
+  bool placeholderState;
+};
+
+TEST_F(FileListTest, LoadReplacesTheListWithTheFilesLines) {
+  const std::string ph = kPlaceholder;
+  const LoadCase cases[] = {
+      {"CR LF", "C:\\a.htm\r\nC:\\b.htm\r\n", {"C:\\a.htm", "C:\\b.htm"}, false},
+      {"LF, no end on the last line", "C:\\a.htm\nC:\\b.htm", {"C:\\a.htm", "C:\\b.htm"}, false},
+      {"CR", "C:\\a.htm\rC:\\b.htm\r", {"C:\\a.htm", "C:\\b.htm"}, false},
+      {"empty line and blanks kept", "a\r\n\r\n b \r\n", {"a", "", " b "}, false},
+      {"NUL ends the text", "a\r\nb\0c\r\nd\r\n"s, {"a", "b"}, false},
+      {"no lines", "", {ph}, true},
+      {"NUL first", "\0a\r\n"s, {ph}, true},
+      {"placeholder first", ph + "\r\nC:\\a.htm\r\n", {ph, "C:\\a.htm"}, true},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Add({"old"});
+    drive.Write("in.list", c.bytes);
+    choices.push_back(std::vector<std::string>{drive.Host("in.list")});
+    form->Loadfilelist1->trigger();
+    ExpectList(c.entries, c.placeholderState);
+  }
+  EXPECT_EQ(dialogs.back().filter, "Filename Lists (*.list)|*.list|All Files (*.*)|*.*");
+  EXPECT_FALSE(dialogs.back().multiSelect);
+
+  // After a list whose first line is the placeholder, the next add clears it all.
+  Add({"new"});
+  ExpectList({drive.Win("new")}, false);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FileListTest, SavedListLoadsBackAndAFailedLoadLeavesTheList) {
+  form->Savefilelistas1->trigger();  // cancelled: nothing written
+  EXPECT_TRUE(drive.List().empty());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].kind, vcl::DialogKind::Save);
+  EXPECT_EQ(dialogs[0].defaultExt, "list");
+
+  choices.push_back(std::vector<std::string>{drive.Host("empty.list")});
+  form->Savefilelistas1->trigger();
+  EXPECT_EQ(drive.Read("empty.list"), std::string(kPlaceholder) + "\r\n");
+
+  Add({"a b.htm", "c&d.php"});
+  choices.push_back(std::vector<std::string>{drive.Host("two.list")});
+  form->Savefilelistas1->trigger();
+  EXPECT_EQ(drive.Read("two.list"), drive.Win("a b.htm") + "\r\n" + drive.Win("c&d.php") + "\r\n");
+
+  form->Deleteall1->trigger();
+  choices.push_back(std::vector<std::string>{drive.Host("two.list")});
+  form->Loadfilelist1->trigger();
+  ExpectList({drive.Win("a b.htm"), drive.Win("c&d.php")}, false);
+
+  choices.push_back(std::vector<std::string>{drive.Host("empty.list")});
+  form->Loadfilelist1->trigger();
+  ExpectList({kPlaceholder}, true);
+
+  // A file that cannot be read goes to the default error report.
+  Add({"kept"});
+  boxes.clear();
+  choices.push_back(std::vector<std::string>{drive.Host("none.list")});
+  form->Loadfilelist1->trigger();
+  ExpectList({drive.Win("kept")}, false);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Trimwell");
+  EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
+  EXPECT_EQ(boxes[0].buttons, vcl::BoxButtons::Ok);
+  EXPECT_EQ(boxes[0].text.rfind("Cannot open file \"" + drive.Win("none.list") + "\". ", 0), 0u)
+      << boxes[0].text;
+}
+
+TEST_F(FileListTest, HintShowsTheCaretsEntryAndKeepsItOverThePlaceholder) {
+  QWidget* viewport = form->ListBox1->viewport();
+  auto moveMouse = [&] {
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+  };
+  Add({"a.htm", "b.htm"});
+  form->ListBox1->SetItemIndex(1);
+  moveMouse();
+  EXPECT_EQ(form->ListBox1->toolTip().toStdString(), drive.Win("b.htm"));
+
+  // The hint shows when the pointer rests over the list.
+  QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(viewport, &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), drive.Win("b.htm"));
+  QToolTip::hideText();
+
+  form->Deleteall1->trigger();
+  moveMouse();
+  EXPECT_EQ(form->ListBox1->toolTip().toStdString(), drive.Win("b.htm"));
+}
+
+}  // namespace
+}  // namespace trimwell::test
