@@ -33,9 +33,9 @@ class Random {
   uint64_t state_;
 };
 
-const char* const kWords[] = {"lorem",  "ipsum", "dolor",    "sit",   "amet",  "consectetur",
-                              "elit",   "sed",   "eiusmod",  "magna", "order", "customer",
-                              "price",  "total", "shipping", "cart",  "page",  "archive"};
+const char* const kWords[] = {"lorem", "ipsum", "dolor",    "sit",   "amet",  "consectetur",
+                              "elit",  "sed",   "eiusmod",  "magna", "order", "customer",
+                              "price", "total", "shipping", "cart",  "page",  "archive"};
 
 std::string Sentence(Random& random, int words) {
   std::string s;
@@ -50,10 +50,14 @@ std::string Sentence(Random& random, int words) {
 // now and then a mix of both.
 std::string Indent(Random& random, int depth, int style) {
   switch (style) {
-    case 0: return std::string(static_cast<size_t>(depth) * 2, ' ');
-    case 1: return std::string(static_cast<size_t>(depth) * 4, ' ');
-    case 2: return std::string(static_cast<size_t>(depth), '\t');
-    default: return std::string(static_cast<size_t>(depth), '\t') + std::string(random.Below(3), ' ');
+    case 0:
+      return std::string(static_cast<size_t>(depth) * 2, ' ');
+    case 1:
+      return std::string(static_cast<size_t>(depth) * 4, ' ');
+    case 2:
+      return std::string(static_cast<size_t>(depth), '\t');
+    default:
+      return std::string(static_cast<size_t>(depth), '\t') + std::string(random.Below(3), ' ');
   }
 }
 
@@ -84,8 +88,8 @@ std::string MakeHtml(const char* eol) {
       if ((action <= 1 && depth < 10) || open.empty()) {
         const char* tag = random.Pick(tags);
         AddLine(text,
-                Indent(random, depth, style) + "<" + tag + " class=\"" + random.Pick(kWords) +
-                    "-" + std::to_string(random.Below(100)) + "\">",
+                Indent(random, depth, style) + "<" + tag + " class=\"" + random.Pick(kWords) + "-" +
+                    std::to_string(random.Below(100)) + "\">",
                 eol);
         open.push_back(tag);
         ++depth;
@@ -94,10 +98,10 @@ std::string MakeHtml(const char* eol) {
         AddLine(text, Indent(random, depth, style) + "</" + open.back() + ">", eol);
         open.pop_back();
       } else {
-        AddLine(text,
-                Indent(random, depth, style) + "<p>" + Sentence(random, 3 + random.Below(12)) +
-                    "</p>",
-                eol);
+        AddLine(
+            text,
+            Indent(random, depth, style) + "<p>" + Sentence(random, 3 + random.Below(12)) + "</p>",
+            eol);
       }
       MaybeBlank(random, text, eol);
     }
@@ -136,7 +140,8 @@ std::string MakePhp(const char* eol) {
       MaybeBlank(random, text, eol);
     }
     AddLine(text, Indent(random, 1, style) + "}", eol);
-    AddLine(text, Indent(random, 1, style) + "echo \"<td>\" . htmlspecialchars($total) . \"</td>\";",
+    AddLine(text,
+            Indent(random, 1, style) + "echo \"<td>\" . htmlspecialchars($total) . \"</td>\";",
             eol);
     AddLine(text, Indent(random, 1, style) + "return $total;", eol);
     AddLine(text, "}", eol);
@@ -193,8 +198,8 @@ int main(int argc, char** argv) {
     std::string suffix = std::string("/") + input.name;
     benchmark::RegisterBenchmark(("CompactText" + suffix).c_str(), CompactReusingOutput,
                                  &input.text);
-    benchmark::RegisterBenchmark(("CompactText_fresh_output" + suffix).c_str(),
-                                 CompactFreshOutput, &input.text);
+    benchmark::RegisterBenchmark(("CompactText_fresh_output" + suffix).c_str(), CompactFreshOutput,
+                                 &input.text);
     benchmark::RegisterBenchmark(("CountTextLines" + suffix).c_str(), CountLines, &input.text);
   }
   benchmark::Initialize(&argc, argv);

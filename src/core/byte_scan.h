@@ -1,8 +1,10 @@
-// Byte scans of the compactor's inner loop, 16 bytes at a time where SSE2 is
-// available (every x86-64), one at a time elsewhere.
+// Byte scans of the line model and the compactor, 16 bytes at a time with
+// SSE2 (every x86-64), one at a time elsewhere. No instruction beyond SSE2 is
+// used, so the program runs on any x86-64 processor.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -41,19 +43,72 @@ inline const char* SkipBlank(const char* p, const char* end) {
   return end;
 }
 
+// 64 bytes of text seen at once: bit i stands for byte i.
+struct Window {
+  uint64_t lineEnds;  // CR or LF
+  uint64_t visible;   // above 32
+};
+
+// The line ends and the visible bytes among the 64 bytes at `p`.
+inline Window ScanWindow(const char* p) {
+  Window w{0, 0};
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), space = _mm_set1_epi8(32);
+  for (int i = 0; i < 4; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    auto ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    // v <= 32 unsigned exactly when max(v, 32) == 32.
+    auto blank =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, space), space)));
+    w.lineEnds |= static_cast<uint64_t>(ends) << (16 * i);
+    w.visible |= static_cast<uint64_t>(~blank & 0xFFFFu) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    if (p[i] == '\r' || p[i] == '\n') w.lineEnds |= uint64_t{1} << i;
+    if (static_cast<unsigned char>(p[i]) > 32) w.visible |= uint64_t{1} << i;
+  }
+#endif
+  return w;
+}
+
+// Copies 64 bytes; a fixed size the compiler turns into a few vector moves.
+inline void Copy64(char* o, const char* p) {
+  std::memcpy(o, p, 64);
+}
+
+// The lowest set bit's index; `bits` must not be 0.
+inline unsigned LowestBit(uint64_t bits) {
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+}
+
 // CR bytes plus LF bytes, less the LF bytes that directly follow a CR.
 inline int64_t CountLineEnds(const char* p, const char* end) {
   int64_t count = 0;
   bool prevCr = false;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-    unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-    unsigned lfAfterCr = lfs & ((crs << 1) | (prevCr ? 1u : 0u));
-    count += __builtin_popcount(crs) + __builtin_popcount(lfs & ~lfAfterCr);
-    prevCr = (crs >> 15) & 1;
+  if (end - p > 16) {
+    // The first byte has nothing before it; each later block is compared with
+    // itself shifted back by one byte to find the LF bytes that follow a CR.
+    if (*p == '\r' || *p == '\n') ++count;
+    ++p;
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+      // Per-byte counters, summed before any of them can pass 255.
+      __m128i counters = zero;
+      for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+        __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi8(v, cr),
+                         _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf)));
+        counters = _mm_sub_epi8(counters, ends);  // a match is -1
+      }
+      __m128i sums = _mm_sad_epu8(counters, zero);
+      count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+    prevCr = p[-1] == '\r';
   }
 #endif
   for (; p < end; ++p) {
