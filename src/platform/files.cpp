@@ -145,13 +145,6 @@ bool Rename(const std::string& from, const std::string& to, IoError& error) {
   return true;
 }
 
-void FlushFolder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 std::string FolderOf(const std::string& host) {
   size_t slash = host.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -211,7 +204,8 @@ bool ReplaceByRename(const std::string& target, const struct stat* old, std::str
     unlink(tmpPath.c_str());
     return false;
   }
-  FlushFolder(FolderOf(target));
+  // The folder is not flushed: until it is, a crash can only bring back the
+  // old file or leave the flushed temporary beside it, never lose either.
   return true;
 }
 
@@ -245,7 +239,9 @@ bool ReplaceInPlace(const std::string& target, int fd, int64_t oldSize, std::str
 
 }  // namespace
 
-std::string ErrorText(int code) { return std::strerror(code); }
+std::string ErrorText(int code) {
+  return std::strerror(code);
+}
 
 int64_t FileSize(const std::string& path, ShareMode mode, IoError* error) {
   IoError local;
@@ -261,10 +257,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error, 
   struct stat st;
   if (!Open(path, ShareMode::Load, fd, st, error)) return false;
   if (st.st_size > maxSize) return Fail(error, EFBIG, "file is too large");
-  bytes.resize(static_cast<size_t>(st.st_size));
+  // One byte of room past the size: the read that finds the end then needs
+  // no larger buffer. A file that grew meanwhile is read on in steps.
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(got + 65536);  // the file grew meanwhile
+    if (got == bytes.size()) bytes.resize(got + 65536);
     ssize_t n = read(fd.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(error, errno);

@@ -137,7 +137,9 @@ std::string WithEntry(std::string_view bytes, std::string_view section, std::str
     if (i == place.lastEntry && place.key == Place::kNone) add(entry, kCrLf);
   }
   if (place.section == Place::kNone) {
-    add("[" + std::string(section) + "]", kCrLf);
+    std::string header = "[";
+    header.append(section).append("]");
+    add(header, kCrLf);
     add(entry, kCrLf);
   }
   return out;
