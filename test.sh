@@ -9,6 +9,9 @@ scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure
 
+# The desktop program end to end, in real windows on a virtual X screen.
+scripts/test_real_window.sh
+
 # Fuzz the compactor against its plain model for a bounded time.
 if command -v clang++ >/dev/null; then
   scripts/fuzz.sh "${TRIMWELL_FUZZ_SECONDS:-30}"

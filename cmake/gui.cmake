@@ -2,6 +2,7 @@
 # files that ship beside it, and the tests of the windows.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 find_package(Threads REQUIRED)
+find_package(JPEG REQUIRED)
 
 # Process start and the executable's own path belong to the platform layer.
 target_sources(trimwell_platform PRIVATE src/platform/process.cpp)
@@ -9,24 +10,39 @@ target_link_libraries(trimwell_platform PUBLIC Threads::Threads)
 
 add_library(trimwell_vcl STATIC
   src/vcl/application.cpp
+  src/vcl/beep.cpp
   src/vcl/controls.cpp
   src/vcl/file_dialog.cpp
+  src/vcl/forms.cpp
+  src/vcl/jpeg_picture.cpp
   src/vcl/list_box.cpp
   src/vcl/message_box.cpp
+  src/vcl/shell.cpp
+  src/vcl/trace.cpp
 )
-target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets)
+target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets PRIVATE JPEG::JPEG)
 set_target_properties(trimwell_vcl PROPERTIES AUTOMOC ON)
 
 add_library(trimwell_forms STATIC
+  src/forms/aboutform.cpp
+  src/forms/artwork.cpp
   src/forms/glyphs.cpp
   src/forms/mainform.cpp
+  src/forms/splashscreen.cpp
 )
 target_link_libraries(trimwell_forms PUBLIC trimwell_vcl trimwell_core)
 set_target_properties(trimwell_forms PROPERTIES AUTOMOC ON)
+# The pictures the windows show, built into the program as ":/art/...".
+qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
+  art/trimwell.png art/trimwell-64.png art/logo.bmp art/key.jpg)
 
 add_executable(trimwell src/app/main.cpp)
 target_link_libraries(trimwell PRIVATE trimwell_forms)
 install(TARGETS trimwell RUNTIME DESTINATION bin)
+# The desktop's menu entry and its icon.
+install(FILES desktop/trimwell.desktop DESTINATION share/applications)
+install(FILES art/trimwell.png DESTINATION share/icons/hicolor/32x32/apps)
+install(FILES art/trimwell-64.png DESTINATION share/icons/hicolor/64x64/apps RENAME trimwell.png)
 
 # Files that ship beside the executable, copied into the build on every build.
 set(TRIMWELL_SHIPPED_FILES versions.txt license.txt)
@@ -49,8 +65,12 @@ if(TRIMWELL_TESTS)
     tests/gui_file_list_test.cpp
     tests/gui_main_window_test.cpp
     tests/gui_compress_test.cpp
+    tests/gui_splash_test.cpp
+    tests/jpeg_picture_test.cpp
+    tests/gui_about_test.cpp
   )
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
+  target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art")
   add_dependencies(trimwell_gui_tests trimwell_shipped_files)
   add_test(NAME gui COMMAND trimwell_gui_tests)
   set_tests_properties(gui PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -20,9 +20,12 @@
 
 #include "core/batch.h"
 #include "core/filename_list.h"
+#include "forms/aboutform.h"
 #include "forms/glyphs.h"
+#include "forms/splashscreen.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "vcl/beep.h"
 #include "vcl/message_box.h"
 
 namespace trimwell {
@@ -175,6 +178,7 @@ void TMain::CreateMenus() {
   VersionHistory1 = Help1->addAction("Version History");
   About1 = Help1->addAction("About...");
   bind(VersionHistory1, &TMain::VersionHistory1Click);
+  bind(About1, &TMain::About1Click);
 
   PopupMenu1 = new QMenu(this);
   Files1 = PopupMenu1->addAction("Add File(s)...");
@@ -224,6 +228,7 @@ void TMain::AddFilePaths(const std::vector<std::string>& Paths) {
 // Window handlers.
 
 void TMain::FormShow(QObject*) {
+  if (Splash) Splash->hide();
   if (!SettingsIni)
     SettingsIni = std::make_unique<trimwell::SettingsIni>(
         platform::FolderOf(platform::ExecutablePath()) + "\\settings.ini");
@@ -237,8 +242,8 @@ void TMain::FormResize(QObject*) {
 }
 
 void TMain::FormClose(QObject*, vcl::CloseAction&) {
-  // Nothing to do: this is the program's last window, so closing it ends the
-  // program.
+  // The splash is the application's main window: closing it ends the program.
+  if (Splash) Splash->close();
 }
 
 void TMain::SpeedButton1Click(QObject*) {
@@ -260,6 +265,13 @@ void TMain::VersionHistory1Click(QObject*) {
   std::string file = platform::FolderOf(platform::ExecutablePath()) + "\\versions.txt";
   if (std::optional<std::string> host = platform::ToHostPath(file))
     platform::StartDetached({kTextEditor, *host});
+}
+
+void TMain::About1Click(QObject*) {
+  vcl::MessageBeep(0);
+  // A new box each time; it frees itself when it closes.
+  About = new TAbout(this);
+  About->exec();
 }
 
 void TMain::Files1Click(QObject*) {

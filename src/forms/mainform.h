@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings_ini.h"
+#include "forms/product.h"
 #include "vcl/application.h"
 #include "vcl/controls.h"
 #include "vcl/file_dialog.h"
@@ -20,8 +21,6 @@ class QMenuBar;
 
 namespace trimwell {
 
-inline constexpr const char* kProductCaption = "Trimwell 2.01";
-inline constexpr const char* WebSiteAddress = "https://www.norvane.example/";
 inline constexpr const char* kPlaceholder = "No files added";
 
 class TMain : public QMainWindow {
@@ -72,6 +71,7 @@ class TMain : public QMainWindow {
   void SpeedButton2Click(QObject* Sender);
   void SpeedButton3Click(QObject* Sender);
   void VersionHistory1Click(QObject* Sender);
+  void About1Click(QObject* Sender);
   void Files1Click(QObject* Sender);
   void Deleteselected1Click(QObject* Sender);
   void Deleteall1Click(QObject* Sender);

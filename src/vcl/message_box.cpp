@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "vcl/application.h"
+#include "vcl/trace.h"
 
 namespace trimwell::vcl {
 namespace {
@@ -51,6 +52,7 @@ QString ScreenText(const std::string& text) {
 
 BoxResult MessageBox(const std::string& text, const std::string& title, BoxIcon icon,
                      BoxButtons buttons) {
+  Trace("MessageBox", title + ": " + text);
   if (answerer()) return answerer()(BoxRequest{text, title, icon, buttons});
 
   QMessageBox box(ActiveOwner());
