@@ -221,7 +221,9 @@ wait_for 10 splash_gone || fail "the splash still shows beside the main window"
 steps="$(countdown | wc -l)"
 sleep 1.5
 [[ "$(countdown | wc -l)" == "$steps" ]] || fail "the countdown went on after the main window opened"
-ok "Up opens the main window 'Trimwell 2.01'; the splash is gone and its countdown stopped"
+outer="$(frame_geometry "$main")"
+[[ "${outer%%+*}" == "244x345" ]] || fail "the main window's outer size is ${outer%%+*}, not 244x345"
+ok "Up opens the main window 'Trimwell 2.01', 244 x 345 with its frame; the splash is gone and its countdown stopped"
 
 # The filename list: right-click in the list, "Load filename list...", the
 # list's path typed into the file dialog.

@@ -237,7 +237,7 @@ void TMain::FormShow(QObject*) {
 
 void TMain::FormResize(QObject*) {
   std::string caption = kProductCaption;
-  if (frameGeometry().width() > kCaptionWidthLimit) caption += std::string(" - ") + WebSiteAddress;
+  if (OuterSize().width() > kCaptionWidthLimit) caption += std::string(" - ") + WebSiteAddress;
   setWindowTitle(QString::fromLocal8Bit(caption.c_str()));
 }
 
@@ -375,8 +375,15 @@ void TMain::resizeEvent(QResizeEvent* event) {
   vcl::Guarded([&] { FormResize(this); });
 }
 
+QSize TMain::OuterSize() const {
+  // The frame margins of the window itself: the widget's cached frame
+  // geometry can miss a frame the window manager set while it was mapped.
+  QWindow* window = windowHandle();
+  return size().grownBy(window ? window->frameMargins() : QMargins());
+}
+
 void TMain::FitFrame() {
-  QSize extra = frameGeometry().size() - geometry().size();
+  QSize extra = OuterSize() - size();
   if (extra == frameExtra_) return;
   bool atStartSize = size() == kOuterSize - frameExtra_;
   frameExtra_ = extra;

@@ -98,6 +98,8 @@ class TMain : public QMainWindow {
   void CreateMenus();
   // Keeps the outer size (frame included) at its start and minimum values
   // once the window manager's frame is known.
+  // The window's size with the window manager's frame around it.
+  QSize OuterSize() const;
   void FitFrame();
 
   QSize frameExtra_{0, 0};
