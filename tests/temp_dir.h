@@ -35,9 +35,14 @@ class TempDrive {
   TempDrive& operator=(const TempDrive&) = delete;
 
   const std::string& root() const { return root_; }
-  // The host path and the Windows-style path of a name in the folder.
+  // The host path and the Windows-style path of a name in the folder, given
+  // with "/" separators: "site/a.htm" is "T:\\site\\a.htm".
   std::string Host(const std::string& name) const { return root_ + "/" + name; }
-  std::string Win(const std::string& name) const { return std::string(1, letter_) + ":\\" + name; }
+  std::string Win(const std::string& name) const {
+    std::string out = std::string(1, letter_) + ":\\" + name;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+  }
 
   // Creates or truncates the file, writes `bytes` and sets `mode`.
   void Write(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
