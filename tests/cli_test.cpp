@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ class CliTest : public testing::Test {
 
 TEST_F(CliTest, CompactsHostAndWindowsStylePathsAndPrintsTheReport) {
   std::string a = File("a.html", "   <p>a</p>\n\n\t<p>b</p>\n");  // 23 -> 20
-  std::string b = File("b.php", "  <?php echo 1; ?>\r\n");       // 20 -> 18
+  std::string b = File("b.php", "  <?php echo 1; ?>\r\n");        // 20 -> 18
   std::string windowsB = "C:" + b;
   for (char& c : windowsB)
     if (c == '/') c = '\\';
@@ -140,6 +141,9 @@ TEST_F(CliTest, UsageErrors) {
       {{"--help"}, 0},
       {{"--version"}, 0},
       {{"--mask"}, 2},
+      {{"--jobs"}, 2},
+      {{"--jobs", "0", "x"}, 2},
+      {{"--jobs=many", "x"}, 2},
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
@@ -224,6 +228,78 @@ TEST_F(CliTest, AFolderWithoutMatchesIsNothingToDo) {
   EXPECT_NE(run.err.find("no matching files"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Cli({"--yes", "--mask", std::string(300, '*'), dir_.string()}).status, 2);
+}
+
+// One batch run with a single worker and with four, each on a fresh copy of
+// the same files at the same place: one file named three times (twice by its
+// path, once through a symbolic link), a file and its hard link, a missing
+// file named twice, a file holding a NUL, a read-only file, and enough other
+// files of different sizes that the workers overlap.
+TEST_F(CliTest, JobsGiveTheSameResultsAsOneFileAfterAnother) {
+  struct Result {
+    CliRun run;
+    std::map<std::string, std::string> files;  // every name in the folder, with its bytes
+  };
+  const fs::path batch = dir_ / "batch";
+  auto runBatch = [&](std::vector<std::string> flags) {
+    fs::remove_all(batch);
+    std::vector<std::string> paths;
+    for (int k = 0; k < 24; ++k) {
+      std::string text;
+      for (int line = 0; line < 1 + k * k * 40; ++line)
+        text += "    <p>" + std::to_string(k) + "</p>\n\n";
+      paths.push_back(File("batch/f" + std::to_string(k) + ".html", text));
+    }
+    std::string dup = File("batch/dup.html", "   <a>\n\n\t<b>\n");
+    fs::create_symlink(dup, batch / "dup-link.html");
+    std::string hard = File("batch/hard.php", std::string(200000, ' ') + "<?php ?>\n\n");
+    fs::create_hard_link(hard, batch / "hard-link.php");
+    std::string nul = File("batch/nul.asp", std::string("  a\0b\n", 6));
+    std::string readOnly = File("batch/readonly.htm", "   <i>\n");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    std::string missing = (batch / "missing.html").string();
+    auto at = [&](size_t index, const std::string& path) {
+      paths.insert(paths.begin() + static_cast<long>(index), path);
+    };
+    at(1, dup);
+    at(3, hard);
+    at(5, missing);
+    at(7, nul);
+    at(9, readOnly);
+    at(12, (batch / "hard-link.php").string());
+    at(15, dup);
+    at(18, missing);
+    at(20, (batch / "dup-link.html").string());
+    flags.insert(flags.end(), paths.begin(), paths.end());
+    Result result{Cli(flags), {}};
+    for (const auto& entry : fs::directory_iterator(batch))
+      result.files[entry.path().filename().string()] = Slurp(entry.path());
+    return result;
+  };
+
+  for (std::string mode : {"--yes", "--dry-run"}) {
+    SCOPED_TRACE(mode);
+    Result one = runBatch({mode, "--jobs", "1"});
+    Result four = runBatch({mode, "--jobs=4"});
+    EXPECT_EQ(one.run.status, 1);  // the missing and the read-only file
+    std::string b = batch.string();
+    EXPECT_EQ(one.run.err, b + "/missing.html: could not read: No such file or directory\n" + b +
+                               "/nul.asp: skipped: holds a NUL byte (binary or 16-bit text)\n" + b +
+                               "/readonly.htm: could not replace: file is read-only\n" + b +
+                               "/missing.html: could not read: No such file or directory\n" +
+                               (mode == "--dry-run" ? "Dry run: no file was changed.\n" : ""));
+    EXPECT_EQ(four.run.status, one.run.status);
+    EXPECT_EQ(four.run.out, one.run.out);
+    EXPECT_EQ(four.run.err, one.run.err);
+    EXPECT_EQ(four.files, one.files);
+  }
+  // The last run was dry; a real one leaves the file named three times
+  // compacted once, and both names of the hard-linked file compacted.
+  Result four = runBatch({"--yes"});
+  EXPECT_EQ(four.files["dup.html"], "<a>\r\n<b>\r\n");
+  EXPECT_EQ(four.files["dup-link.html"], "<a>\r\n<b>\r\n");
+  EXPECT_EQ(four.files["hard-link.php"], "<?php ?>\r\n");
+  EXPECT_EQ(four.files.size(), 30u);  // no temporary file left behind
 }
 
 TEST_F(CliTest, AsksOnATerminal) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "cli/parallel_batch.h"
 #include "cli/terminal_window.h"
 #include "core/FileFind.h"
 #include "core/filename_list.h"
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
   try {
     CompressOptions compress;
     compress.dryRun = options.dryRun;
-    if (!CompressAll(window, compress)) {
+    if (!cli::CompressAllParallel(window, options.jobs, compress)) {
       if (window.refusedUnasked())
         std::cerr << "trimwell-cli: refusing to compress without confirmation: standard input "
                      "is not a terminal. Pass --yes to confirm that every file is HTML based.\n";

@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace trimwell::cli {
@@ -26,6 +27,10 @@ std::string UsageText() {
          "  --list-only    print the files that would be compacted, one per line,\n"
          "                 and do nothing else\n"
          "  --dry-run      report what would be saved; write nothing\n"
+         "  --jobs N       work on N files at a time (default " +
+         std::to_string(kDefaultJobs) +
+         "); 1 works on the\n"
+         "                 files one after another; output keeps the list's order\n"
          "  --yes          confirm that every file is HTML based (no question asked)\n"
          "  --quiet        print nothing but errors\n"
          "  --help         show this text\n"
@@ -63,6 +68,24 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       } else {
         options.masks = arg.substr(std::strlen("--mask="));
       }
+    } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
+      std::string count;
+      if (arg == "--jobs") {
+        if (i + 1 >= argc) {
+          error = "--jobs needs a number";
+          return false;
+        }
+        count = argv[++i];
+      } else {
+        count = arg.substr(std::strlen("--jobs="));
+      }
+      int jobs = 0;
+      auto [end, failed] = std::from_chars(count.data(), count.data() + count.size(), jobs);
+      if (failed != std::errc() || end != count.data() + count.size() || jobs < 1) {
+        error = "--jobs needs a whole number of 1 or more, not \"" + count + "\"";
+        return false;
+      }
+      options.jobs = jobs;
     } else if (arg == "--no-recurse") {
       options.recurse = false;
     } else if (arg == "--list-only") {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/parallel_batch.h"
+
 namespace trimwell::cli {
 
 inline constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
@@ -13,6 +15,7 @@ struct Options {
   std::vector<std::string> listFiles;  // --list FILE, in order
   std::string masks = kDefaultMasks;   // --mask: what a folder is searched for
   bool recurse = true;                 // --no-recurse clears it
+  int jobs = kDefaultJobs;             // --jobs: files worked on at a time
   bool listOnly = false;
   bool dryRun = false;
   bool yes = false;

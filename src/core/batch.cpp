@@ -20,10 +20,7 @@ bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotal
       throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
     CompressResult result = CompressAndSave(path, window.Progress(), options);
     int64_t after = 0;
-    if (window.Entry(i, path))
-      after = options.dryRun && result.outcome == CompressOutcome::WouldRewrite
-                  ? result.newSize
-                  : MeasureFileSize(path);
+    if (window.Entry(i, path)) after = SizeAfterCompress(path, result, options);
     sums.newTotal += after;
     window.FileDone(i, path, result, before, after);
     ++i;
@@ -34,6 +31,12 @@ bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotal
   if (totals) *totals = sums;
   window.ShowReport(kReportTitle, CompressionReportText(sums.oldTotal, sums.newTotal));
   return true;
+}
+
+int64_t SizeAfterCompress(const std::string& path, const CompressResult& result,
+                          const CompressOptions& options) {
+  return options.dryRun && result.outcome == CompressOutcome::WouldRewrite ? result.newSize
+                                                                           : MeasureFileSize(path);
 }
 
 std::string CompressionReportText(int64_t oldTotal, int64_t newTotal) {

@@ -49,6 +49,11 @@ struct BatchTotals {
 bool CompressAll(BatchWindow& window, const CompressOptions& options = {},
                  BatchTotals* totals = nullptr);
 
+// An entry's size after CompressAndSave gave `result`: in a dry run that
+// would rewrite it the size it would have, otherwise measured again.
+int64_t SizeAfterCompress(const std::string& path, const CompressResult& result,
+                          const CompressOptions& options);
+
 // The report text, with a lone CR between its lines.
 std::string CompressionReportText(int64_t oldTotal, int64_t newTotal);
 

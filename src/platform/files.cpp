@@ -243,6 +243,14 @@ std::string ErrorText(int code) {
   return std::strerror(code);
 }
 
+bool LookUpFile(const std::string& path, FileStamp& stamp) {
+  std::optional<std::string> host = ToHostPath(path);
+  struct stat st;
+  if (!host || stat(host->c_str(), &st) != 0) return false;
+  stamp = StampOf(st);
+  return true;
+}
+
 int64_t FileSize(const std::string& path, ShareMode mode, IoError* error) {
   IoError local;
   Fd fd;

@@ -17,8 +17,8 @@ enum class ShareMode {
 };
 
 struct IoError {
-  int code = 0;          // errno
-  std::string message;   // what went wrong, for people
+  int code = 0;         // errno
+  std::string message;  // what went wrong, for people
 };
 
 // Identity and last change of a file, to notice that it changed between the
@@ -29,6 +29,10 @@ struct FileStamp {
   int64_t mtimeNs = 0;
   bool operator==(const FileStamp&) const = default;
 };
+
+// The identity and size of the file a path reaches, links followed; false
+// when it cannot be looked up. Two paths of one file give equal identities.
+bool LookUpFile(const std::string& path, FileStamp& stamp);
 
 // Size of an existing regular file opened in `mode`; -1 on failure.
 int64_t FileSize(const std::string& path, ShareMode mode, IoError* error = nullptr);
