@@ -8,7 +8,7 @@
 
 namespace trimwell::cli {
 
-inline constexpr int kDefaultJobs = 4;
+inline constexpr int kDefaultJobs = 8;
 // What the workers may hold at once: about twice a file's size each, so the
 // read text and its compaction fit. A larger file runs alone.
 inline constexpr int64_t kMemoryBudget = int64_t{32} << 20;
