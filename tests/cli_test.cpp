@@ -162,6 +162,19 @@ TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
   EXPECT_EQ(Slurp(binary), std::string("  a\0b\n", 6));
 }
 
+// A host name holding "\" cannot be written as a Windows path; it must not be
+// read as a separator, which would name weird/name.html instead.
+TEST_F(CliTest, RefusesAHostPathWhoseNameHoldsABackslash) {
+  fs::create_directory(dir_ / "weird");
+  std::string other = File("weird/name.html", "    <b>\n");
+  std::string odd = File("weird\\name.html", "    <i>\n");
+  CliRun run = Cli({"--yes", odd});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot be named on any drive"), std::string::npos) << run.err;
+  EXPECT_EQ(Slurp(other), "    <b>\n");
+  EXPECT_EQ(Slurp(odd), "    <i>\n");
+}
+
 TEST_F(CliTest, CompactsTheMatchesOfAFolderAndSkipsMatchingFolders) {
   std::string site = Site();
   CliRun run = Cli({"--yes", site});

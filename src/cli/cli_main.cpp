@@ -19,7 +19,11 @@ namespace {
 constexpr int kExitFailures = 1;
 constexpr int kExitUsage = 2;
 
+// A path that starts with "/" is a host path even when a name in it holds a
+// "\": such a name cannot be written as a Windows path and is refused rather
+// than read as a separator, which would name another file.
 bool LooksWindowsStyle(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return false;
   return path.find('\\') != std::string::npos ||
          (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
 }
