@@ -1,8 +1,14 @@
 // The file list in the main window: its two states and the button rule through
 // every way of adding, deleting, loading and saving.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolTip>
 
 #include "gui_fixture.h"
@@ -49,6 +55,31 @@ TEST_F(FileListTest, AddFilesTakesTheDialogsNamesOrLeavesTheListOnCancel) {
 
   // A typed name that does not exist is appended like any other.
   choices.push_back(std::vector<std::string>{drive.Host("x.php"), drive.Host("missing.htm")});
+  form->Files1->trigger();
+  ExpectList({drive.Win("x.php"), drive.Win("missing.htm")}, false);
+}
+
+// The real open dialog, typed into as a person would: a name that does not
+// exist is taken as typed, next to one that does.
+TEST_F(FileListTest, AddFilesDialogTakesTypedNamesThatDoNotExist) {
+  drive.Write("x.php", "<?php ?>");
+  vcl::SetDialogAnswerer(nullptr);
+  QTimer::singleShot(0, [this] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(drive.root()));
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    // Typed: the field has the focus, as when a person types into it.
+    dialog->activateWindow();
+    name->setFocus();
+    QApplication::processEvents();
+    name->setText("\"x.php\" \"missing.htm\"");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Open)->click();
+    if (dialog->isVisible()) dialog->reject();  // the names were refused
+  });
   form->Files1->trigger();
   ExpectList({drive.Win("x.php"), drive.Win("missing.htm")}, false);
 }

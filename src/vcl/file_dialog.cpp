@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 
 #include "platform/paths.h"
 #include "vcl/application.h"
@@ -25,8 +27,49 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   }
 }
 
+// An open dialog for several files that also takes names that do not exist,
+// as typed: they are added to the list like any other name. A single folder
+// name still opens that folder.
+class AnyNamesDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  QStringList Chosen() const { return chosen_.isEmpty() ? selectedFiles() : chosen_; }
+
+ protected:
+  void accept() override {
+    if (fileMode() != ExistingFiles) return QFileDialog::accept();
+    QStringList names = NamesInEdit();
+    if (names.isEmpty()) names = selectedFiles();
+    if (names.size() == 1 && QFileInfo(names[0]).isDir()) return QFileDialog::accept();
+    if (names.isEmpty()) return;
+    chosen_ = names;
+    QDialog::accept();
+  }
+
+ private:
+  // The names in the dialog's name field: one name, or several in double
+  // quotes as the dialog writes a selection; relative to the folder shown.
+  QStringList NamesInEdit() const {
+    auto* edit = findChild<QLineEdit*>("fileNameEdit");
+    QString text = edit ? edit->text().trimmed() : QString();
+    QStringList names;
+    if (text.startsWith('"')) {
+      QStringList parts = text.split('"');
+      for (qsizetype i = 1; i < parts.size(); i += 2)
+        if (!parts[i].isEmpty()) names << parts[i];
+    } else if (!text.isEmpty()) {
+      names << text;
+    }
+    for (QString& name : names) name = directory().absoluteFilePath(name);
+    return names;
+  }
+
+  QStringList chosen_;
+};
+
 std::optional<std::vector<std::string>> ShowDialog(const DialogRequest& request, QWidget* parent) {
-  QFileDialog dialog(parent ? parent : ActiveOwner());
+  AnyNamesDialog dialog(parent ? parent : ActiveOwner());
   dialog.setAcceptMode(request.kind == DialogKind::Save ? QFileDialog::AcceptSave
                                                         : QFileDialog::AcceptOpen);
   if (request.kind == DialogKind::Save)
@@ -43,7 +86,7 @@ std::optional<std::vector<std::string>> ShowDialog(const DialogRequest& request,
     dialog.setDefaultSuffix(QString::fromLocal8Bit(request.defaultExt.c_str()));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   std::vector<std::string> names;
-  for (const QString& name : dialog.selectedFiles())
+  for (const QString& name : dialog.Chosen())
     names.push_back(QFile::encodeName(name).toStdString());
   return names;
 }
