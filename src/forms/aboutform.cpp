@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QUrl>
 
@@ -18,6 +17,7 @@
 #include <utility>
 
 #include "forms/product.h"
+#include "vcl/forms.h"
 #include "vcl/shell.h"
 
 namespace trimwell {
@@ -114,9 +114,7 @@ void OpenAddress(const std::string& address) {
 
 TAbout::TAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(vcl::PixelFont({"MS Sans Serif"}, 11));
   setWindowTitle(QStringLiteral("About Trimwell"));
   CreateControls();
   // Where the font in use is wider than the one the layout was drawn for,
@@ -226,8 +224,7 @@ void TAbout::done(int result) {
 void TAbout::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  if (QScreen* s = screen())
-    move(s->availableGeometry().center() - frameGeometry().center() + pos());
+  vcl::CentreOnScreen(this);
 }
 
 void TAbout::keyPressEvent(QKeyEvent* event) {

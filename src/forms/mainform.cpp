@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "vcl/beep.h"
+#include "vcl/forms.h"
 #include "vcl/message_box.h"
 
 namespace trimwell {
@@ -43,13 +44,6 @@ constexpr const char* kListFilter = "Filename Lists (*.list)|*.list|All Files (*
 constexpr const char* kDeleteSelectedQuestion =
     "Do you want to delete the selected item(s) from the file list?";
 constexpr const char* kDeleteAllQuestion = "Do you want to delete all item(s) from the file list?";
-
-QFont PixelFont(const char* family, int pixels, bool bold = false) {
-  QFont font(QString::fromLatin1(family));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
 
 bool Ask(const char* question) {
   return vcl::MessageBox(question, kConfirmationTitle, vcl::BoxIcon::Question,
@@ -92,7 +86,7 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
 TMain::TMain(QWidget* parent) : QMainWindow(parent) {
   Main = this;
   setWindowFlag(Qt::WindowStaysOnTopHint);
-  setFont(PixelFont("MS Sans Serif", 11));
+  setFont(vcl::PixelFont({"MS Sans Serif"}, 11));
   setAcceptDrops(true);
   CreateControls();
   CreateMenus();
@@ -112,7 +106,7 @@ void TMain::CreateControls() {
   column->setSpacing(0);
 
   ListBox1 = new vcl::ListBox(client, 15);
-  ListBox1->setFont(PixelFont("Times New Roman", 13));
+  ListBox1->setFont(vcl::PixelFont({"Times New Roman"}, 13));
   ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   ListBox1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
     ListBox1KeyDown(ListBox1, key, shift);
@@ -130,11 +124,11 @@ void TMain::CreateControls() {
   Panel3->setFixedHeight(26);
   SpeedButton1 = new vcl::SpeedButton(Panel3);
   SpeedButton1->setGeometry(0, 2, 25, 22);
-  SpeedButton1->setFont(PixelFont("MS Sans Serif", 11, true));
+  SpeedButton1->setFont(vcl::PixelFont({"MS Sans Serif"}, 11, true));
   SpeedButton1->SetGlyph(PlusGlyph());
   SpeedButton2 = new vcl::SpeedButton(Panel3);
   SpeedButton2->setGeometry(30, 2, 25, 22);
-  SpeedButton2->setFont(PixelFont("MS Sans Serif", 11, true));
+  SpeedButton2->setFont(vcl::PixelFont({"MS Sans Serif"}, 11, true));
   SpeedButton2->SetGlyph(MinusGlyph());
   SpeedButton3 = new vcl::SpeedButton(Panel3);
   SpeedButton3->setGeometry(60, 2, 80, 22);
@@ -150,7 +144,7 @@ void TMain::CreateControls() {
   strip->addWidget(ProgressBar1, 1);
   Panel2 = new vcl::Panel(Panel1);
   Panel2->setFixedWidth(70);
-  Panel2->setFont(PixelFont("Times New Roman", 11));
+  Panel2->setFont(vcl::PixelFont({"Times New Roman"}, 11));
   Panel2->SetCaption(kReadyStatus);
   strip->addWidget(Panel2);
   column->addWidget(Panel1);
@@ -365,8 +359,7 @@ void TMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (event->spontaneous()) return;
   if (QWindow* window = windowHandle()) window->installEventFilter(this);
-  if (QScreen* s = screen())
-    move(s->availableGeometry().center() - frameGeometry().center() + pos());
+  vcl::CentreOnScreen(this);
   vcl::Guarded([&] { FormShow(this); });
 }
 

@@ -35,18 +35,10 @@ constexpr int kBlinkHideTick = 7;
 constexpr int kBlinkCycle = 10;
 const QColor kSilver(192, 192, 192);
 const QColor kLightYellow(255, 255, 128);
-const QStringList kWindowFont = {"MS Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"};
-const QStringList kTitleFont = {"Verdana", "DejaVu Sans"};
-
 // The family where it is installed, else a stand-in of about the same width:
 // a wider one would push the texts past the window's edge.
-QFont PixelFont(const QStringList& families, int pixels, bool bold = false) {
-  QFont font;
-  font.setFamilies(families);
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
+const QStringList kWindowFont = {"MS Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"};
+const QStringList kTitleFont = {"Verdana", "DejaVu Sans"};
 
 void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = w->palette();
@@ -97,7 +89,7 @@ TSplash::TSplash(QWidget* parent)
   setFixedSize(260, 220);
   SetColour(this, QPalette::Window, kSilver);
   setAutoFillBackground(true);
-  setFont(PixelFont(kWindowFont, 11));
+  setFont(vcl::PixelFont(kWindowFont, 11));
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
   CreateControls();
@@ -117,7 +109,7 @@ void TSplash::CreateControls() {
 
   // The title: light-yellow letters over a black copy of themselves one pixel
   // to the left and three pixels higher, which reads as a shadow.
-  const QFont titleFont = PixelFont(kTitleFont, 24, true);
+  const QFont titleFont = vcl::PixelFont(kTitleFont, 24, true);
   Label1 = NewLabel(Panel1, QPoint(8, 96), "Trimwell");
   Label1->setFont(titleFont);
   SetColour(Label1, QPalette::WindowText, Qt::black);

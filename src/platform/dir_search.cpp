@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 
 namespace trimwell::platform {
@@ -35,8 +36,7 @@ struct SearchState {
 namespace {
 
 unsigned char Fold(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+  return static_cast<unsigned char>(LowerAscii(c));
 }
 
 // Name order: ASCII letters without regard to case, then byte order.

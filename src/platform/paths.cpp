@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/ascii.h"
+
 namespace trimwell::platform {
 namespace {
 
@@ -32,7 +34,7 @@ Table& table() {
 }
 
 std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s) c = LowerAscii(c);
   return s;
 }
 
@@ -143,12 +145,12 @@ void ResetDriveTable() {
 }
 
 void MapDrive(char letter, const std::string& hostRoot, DriveType type, const std::string& label) {
-  char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  char up = UpperAscii(letter);
   table().drives[up] = Drive{up, TrimTrailingSlash(hostRoot), type, label};
 }
 
 void UnmapDrive(char letter) {
-  table().drives.erase(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  table().drives.erase(UpperAscii(letter));
 }
 
 void MapShare(const std::string& server, const std::string& share, const std::string& hostRoot) {
@@ -170,7 +172,7 @@ std::vector<Drive> Drives() {
 
 std::optional<Drive> FindDrive(char letter) {
   auto& drives = table().drives;
-  auto it = drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  auto it = drives.find(UpperAscii(letter));
   if (it == drives.end()) return std::nullopt;
   return it->second;
 }
@@ -205,8 +207,7 @@ std::optional<std::string> ToHostPath(const std::string& path) {
   bool rooted = !rest.empty() && rest[0] == '\\';
   // "\name" and "d:name" depend on the current folder, which is on the current drive.
   std::string cwd = hasDrive && rooted ? std::string() : CurrentDirectory();
-  char letter =
-      hasDrive ? static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))) : cwd[0];
+  char letter = hasDrive ? UpperAscii(p[0]) : cwd[0];
   std::optional<Drive> drive = FindDrive(letter);
   if (!drive) return std::nullopt;
   std::vector<std::string> comps;

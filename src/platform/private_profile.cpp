@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace trimwell::platform {
 namespace {
 
@@ -51,15 +53,6 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 Parsed Parse(std::string_view text, bool firstLine) {
   if (firstLine && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   text = Trim(text);
@@ -89,11 +82,11 @@ Place Find(const std::vector<Line>& lines, std::string_view section, std::string
     Parsed parsed = Parse(lines[i].text, i == 0);
     if (parsed.kind == Kind::Section) {
       if (place.section != Place::kNone) break;  // the section has ended
-      if (SameName(parsed.name, section)) place.section = place.lastEntry = i;
+      if (SameIgnoringAsciiCase(parsed.name, section)) place.section = place.lastEntry = i;
       continue;
     }
     if (place.section == Place::kNone) continue;
-    if (parsed.kind == Kind::Key && SameName(parsed.name, key)) {
+    if (parsed.kind == Kind::Key && SameIgnoringAsciiCase(parsed.name, key)) {
       place.key = i;
       place.value = parsed.value;
       break;

@@ -16,17 +16,6 @@ DialogAnswerer& answerer() {
   return a;
 }
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t end = s.find(sep, start);
-    parts.push_back(s.substr(start, end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
-
 // An open dialog for several files that also takes names that do not exist,
 // as typed: they are added to the list like any other name. A single folder
 // name still opens that folder.
@@ -99,14 +88,12 @@ void SetDialogAnswerer(DialogAnswerer a) {
 
 QStringList NameFilters(const std::string& filter) {
   QStringList filters;
-  std::vector<std::string> parts = Split(filter, '|');
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList masks;
-    for (const std::string& mask : Split(parts[i + 1], ';')) {
-      if (mask.empty()) continue;
-      masks << (mask == "*.*" ? QStringLiteral("*") : QString::fromLocal8Bit(mask.c_str()));
-    }
-    filters << QString::fromLocal8Bit(parts[i].c_str()) + " (" + masks.join(' ') + ")";
+  const QStringList parts = QString::fromLocal8Bit(filter.c_str()).split('|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList masks = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    for (QString& mask : masks)
+      if (mask == "*.*") mask = "*";
+    filters << parts[i] + " (" + masks.join(' ') + ")";
   }
   return filters;
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include <vector>
@@ -63,6 +64,19 @@ void ShowModal(QWidget* form) {
   }
   for (QPointer<QWidget>& w : disabled)
     if (w) w->setEnabled(true);
+}
+
+QFont PixelFont(const QStringList& families, int pixels, bool bold) {
+  QFont font;
+  font.setFamilies(families);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+void CentreOnScreen(QWidget* form) {
+  if (QScreen* s = form->screen())
+    form->move(s->availableGeometry().center() - form->frameGeometry().center() + form->pos());
 }
 
 int Run() {

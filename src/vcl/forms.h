@@ -3,6 +3,9 @@
 // ending the application. Closing the main form ends the application.
 #pragma once
 
+#include <QFont>
+#include <QStringList>
+
 class QWidget;
 
 namespace trimwell::vcl {
@@ -39,5 +42,11 @@ bool Terminated();
 // Destroys every form made through the factory, newest first, and forgets the
 // main form and any end request.
 void DestroyForms();
+
+// A font of the first installed of `families`, `pixels` high.
+QFont PixelFont(const QStringList& families, int pixels, bool bold = false);
+
+// Moves a top-level form so that its frame is centred on its screen.
+void CentreOnScreen(QWidget* form);
 
 }  // namespace trimwell::vcl
