@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth xdotool openbox x11-utils imagemagick
   perl xdg-utils
+  acl attr util-linux
 )
 
 missing=()

@@ -296,9 +296,11 @@ TEST_F(CliTest, JobsGiveTheSameResultsAsOneFileAfterAnother) {
     Result four = runBatch({mode, "--jobs=4"});
     EXPECT_EQ(one.run.status, 1);  // the missing and the read-only file
     std::string b = batch.string();
-    EXPECT_EQ(one.run.err, b + "/missing.html: could not read: No such file or directory\n" + b +
+    EXPECT_EQ(one.run.err, b + "/hard.php: skipped: has 2 hard links\n" + b +
+                               "/missing.html: could not read: No such file or directory\n" + b +
                                "/nul.asp: skipped: holds a NUL byte (binary or 16-bit text)\n" + b +
                                "/readonly.htm: could not replace: file is read-only\n" + b +
+                               "/hard-link.php: skipped: has 2 hard links\n" + b +
                                "/missing.html: could not read: No such file or directory\n" +
                                (mode == "--dry-run" ? "Dry run: no file was changed.\n" : ""));
     EXPECT_EQ(four.run.status, one.run.status);
@@ -307,11 +309,11 @@ TEST_F(CliTest, JobsGiveTheSameResultsAsOneFileAfterAnother) {
     EXPECT_EQ(four.files, one.files);
   }
   // The last run was dry; a real one leaves the file named three times
-  // compacted once, and both names of the hard-linked file compacted.
+  // compacted once, and both names of the hard-linked file untouched.
   Result four = runBatch({"--yes"});
   EXPECT_EQ(four.files["dup.html"], "<a>\r\n<b>\r\n");
   EXPECT_EQ(four.files["dup-link.html"], "<a>\r\n<b>\r\n");
-  EXPECT_EQ(four.files["hard-link.php"], "<?php ?>\r\n");
+  EXPECT_EQ(four.files["hard-link.php"], std::string(200000, ' ') + "<?php ?>\n\n");
   EXPECT_EQ(four.files.size(), 30u);  // no temporary file left behind
 }
 

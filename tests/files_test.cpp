@@ -100,56 +100,30 @@ TEST_F(FilesTest, FailedStepKeepsOriginalAndLeavesNoTemporaryFile) {
   }
 }
 
-// A file with two links is rewritten in place from a backup copy. The first
-// write and flush are the backup's; skipping one reaches the file's own, and
-// the old bytes must be put back from the backup.
-TEST_F(FilesTest, HardLinkedFileKeepsBothLinks) {
-  const struct {
-    const char* name;
-    int writeError, flushError;  // 0: no failure
-    int skip;
-    std::string expected;
-  } cases[] = {
-      {"rewritten", 0, 0, 0, kNew},
-      {"backup write fails", ENOSPC, 0, 0, kOld},
-      {"backup flush fails", 0, EIO, 0, kOld},
-      {"in-place write fails", ENOSPC, 0, 1, kOld},
-      {"in-place flush fails", 0, EIO, 1, kOld},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    unlink(drive_.Host("b.htm").c_str());
-    drive_.Write("a.htm", kOld);
-    ASSERT_EQ(link(drive_.Host("a.htm").c_str(), drive_.Host("b.htm").c_str()), 0);
-    ino_t inode = StatOf(drive_.Host("a.htm")).st_ino;
-    if (c.writeError) faults::FailNext(faults::Point::Write, c.writeError, c.skip);
-    if (c.flushError) faults::FailNext(faults::Point::Flush, c.flushError, c.skip);
+// No rename keeps a second name, and no rewrite in place is all old or all
+// new bytes at every moment: a file with several names is left alone.
+TEST_F(FilesTest, HardLinkedFileIsSkipped) {
+  drive_.Write("a.htm", kOld);
+  ASSERT_EQ(link(drive_.Host("a.htm").c_str(), drive_.Host("b.htm").c_str()), 0);
+  ino_t inode = StatOf(drive_.Host("a.htm")).st_ino;
 
-    CompressResult result = CompressAndSave(drive_.Win("a.htm"), progress_);
-    EXPECT_EQ(result.outcome,
-              c.expected == kNew ? CompressOutcome::Rewritten : CompressOutcome::ReplaceFailed);
-    EXPECT_EQ(drive_.Read("a.htm"), c.expected);
-    EXPECT_EQ(drive_.Read("b.htm"), c.expected);
-    EXPECT_EQ(StatOf(drive_.Host("a.htm")).st_ino, inode);
-    EXPECT_EQ(StatOf(drive_.Host("b.htm")).st_ino, inode);
-    EXPECT_EQ(StatOf(drive_.Host("a.htm")).st_nlink, 2u);
-    EXPECT_EQ(drive_.List(), (Names{"a.htm", "b.htm"}));
+  CompressResult result = CompressAndSave(drive_.Win("a.htm"), progress_);
+  EXPECT_EQ(result.outcome, CompressOutcome::HardLinked);
+  EXPECT_EQ(result.error, "has 2 hard links");
+  EXPECT_FALSE(IsFailure(result.outcome));
+  for (const char* name : {"a.htm", "b.htm"}) {
+    EXPECT_EQ(drive_.Read(name), kOld);
+    EXPECT_EQ(StatOf(drive_.Host(name)).st_ino, inode);
   }
+  EXPECT_EQ(drive_.List(), (Names{"a.htm", "b.htm"}));
 }
 
 TEST_F(FilesTest, FileWithTheLongestNameIsRewritten) {
   const std::string name = std::string(NAME_MAX - 4, 'n') + ".htm";
-  for (bool hardLinked : {false, true}) {
-    SCOPED_TRACE(hardLinked ? "hard-linked" : "one link");
-    drive_.Write(name, kOld);
-    if (hardLinked) {
-      ASSERT_EQ(link(drive_.Host(name).c_str(), drive_.Host("b.htm").c_str()), 0);
-    }
-
-    EXPECT_EQ(CompressAndSave(drive_.Win(name), progress_).outcome, CompressOutcome::Rewritten);
-    EXPECT_EQ(drive_.Read(name), kNew);
-    EXPECT_EQ(drive_.List().size(), hardLinked ? 2u : 1u);
-  }
+  drive_.Write(name, kOld);
+  EXPECT_EQ(CompressAndSave(drive_.Win(name), progress_).outcome, CompressOutcome::Rewritten);
+  EXPECT_EQ(drive_.Read(name), kNew);
+  EXPECT_EQ(drive_.List().size(), 1u);
 }
 
 TEST_F(FilesTest, ReadOnlyOrLockedFileIsUntouched) {

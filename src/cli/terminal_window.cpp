@@ -30,6 +30,10 @@ const char* Describe(CompressOutcome outcome) {
       return "skipped: holds a NUL byte (binary or 16-bit text)";
     case CompressOutcome::TooLarge:
       return "skipped: 2 GiB or larger";
+    case CompressOutcome::HardLinked:
+      return "skipped";
+    case CompressOutcome::Interrupted:
+      return "interrupted; left as it was";
     default:
       return nullptr;
   }
@@ -76,8 +80,8 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   if (dryRun_) std::cerr << "Dry run: no file was changed.\n";
 }
 
-void TerminalWindow::FileDone(int index, const std::string&, const CompressResult& result,
-                              int64_t, int64_t) {
+void TerminalWindow::FileDone(int index, const std::string&, const CompressResult& result, int64_t,
+                              int64_t) {
   ++done_;
   bytes_ += result.size;
   if (const char* what = Describe(result.outcome)) {
@@ -89,6 +93,11 @@ void TerminalWindow::FileDone(int index, const std::string&, const CompressResul
       if (!result.error.empty()) std::cerr << ": " << result.error;
       std::cerr << "\n";
     }
+  } else if (result.withoutLease && !quiet_) {
+    if (showBar_) std::cerr << "\r\033[K";
+    std::cerr << entries_[static_cast<size_t>(index)].display
+              << ": rewritten without a lease (none on this file system): another program's "
+                 "writes were checked for only before the swap\n";
   }
   if (showBar_) DrawBar(false);
 }

@@ -32,9 +32,10 @@ CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
 
     std::string bytes;
     platform::IoError error;
-    platform::FileStamp stamp;
-    if (!platform::ReadWholeFile(path, bytes, error, kLargestRewritable, &stamp)) {
-      result.outcome = error.code == EFBIG ? CompressOutcome::TooLarge : CompressOutcome::NotReadable;
+    platform::FileRewrite file;
+    if (!file.Read(path, bytes, kLargestRewritable, error)) {
+      result.outcome =
+          error.code == EFBIG ? CompressOutcome::TooLarge : CompressOutcome::NotReadable;
       result.size = oldSize;
       result.error = error.message;
       return result;
@@ -59,7 +60,14 @@ CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
     }
     if (measured < 0 || result.newSize >= oldSize) {
       result.outcome = CompressOutcome::NotWritable;
-      result.error = measured < 0 ? measureError.message : "file changed while it was being compacted";
+      result.error =
+          measured < 0 ? measureError.message : "file changed while it was being compacted";
+      return result;
+    }
+    if (!file.CheckReplaceable(error)) {
+      result.outcome =
+          error.code == EMLINK ? CompressOutcome::HardLinked : CompressOutcome::NotWritable;
+      result.error = error.message;
       return result;
     }
     bytes = std::string();  // free the old text before the rewrite
@@ -67,12 +75,14 @@ CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
       result.outcome = CompressOutcome::WouldRewrite;
       return result;
     }
-    if (!platform::ReplaceFile(path, compacted, error, &stamp)) {
-      result.outcome = CompressOutcome::ReplaceFailed;
+    if (!file.Replace(compacted, error)) {
+      result.outcome =
+          error.code == ECANCELED ? CompressOutcome::Interrupted : CompressOutcome::ReplaceFailed;
       result.error = error.message;
       return result;
     }
     result.outcome = CompressOutcome::Rewritten;
+    result.withoutLease = !file.Leased();
   } catch (const std::bad_alloc&) {
     result.outcome = CompressOutcome::NotReadable;
     result.error = "not enough memory";

@@ -21,14 +21,19 @@ enum class CompressOutcome {
   HoldsNul,       // binary or 16-bit text: never rewritten
   TooLarge,       // 2 GiB or more: never rewritten
   NotWritable,    // would shrink, but is read-only or in use; untouched
+  HardLinked,     // would shrink, but has several names: never rewritten
   ReplaceFailed,  // the rewrite failed; the old contents are in place
+  Interrupted,    // a signal asked to stop before the file was replaced; untouched
 };
 
 struct CompressResult {
   CompressOutcome outcome = CompressOutcome::NotReadable;
   int64_t size = 0;     // bytes read, or the size measured when not read
   int64_t newSize = 0;  // bytes of the compacted text
-  std::string error;    // why the file could not be read or replaced
+  std::string error;    // why the file could not be read or replaced, or was skipped
+  // Rewritten without a lease (the file system or the owner gives none):
+  // another program's write is then seen only by the last check before the swap.
+  bool withoutLease = false;
 };
 
 struct CompressOptions {

@@ -6,7 +6,7 @@ struct Pending {
   int error = 0;
   int skip = 0;
 };
-Pending pending[3];
+Pending pending[static_cast<int>(Point::kCount)];
 }  // namespace
 
 void FailNext(Point point, int error, int skip) {

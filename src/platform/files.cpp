@@ -1,17 +1,26 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 
 #include "platform/faults.h"
+#include "platform/file_metadata.h"
+#include "platform/interrupts.h"
+#include "platform/lease.h"
 #include "platform/paths.h"
+#include "platform/secure_path.h"
+#include "platform/unique_fd.h"
 
 namespace trimwell::platform {
 namespace {
@@ -22,28 +31,7 @@ namespace {
 constexpr off_t kLockBase = 0x7fffffff00000000LL;
 constexpr off_t kReadAccess = 0, kWriteAccess = 1, kDenyWrite = 2;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
+const char* const kInUse = "file is in use by another program";
 
 bool Fail(IoError& error, int code, std::string message = {}) {
   error.code = code;
@@ -60,13 +48,14 @@ bool Lock(int fd, short type, off_t which) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// True when another open file description holds any lock on the byte.
-bool OthersHold(int fd, off_t which) {
+// True when another open file description holds a lock on the bytes from
+// `start` (`length` 0: to the end of any file).
+bool OthersHold(int fd, off_t start, off_t length) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
-  fl.l_start = kLockBase + which;
-  fl.l_len = 1;
+  fl.l_start = start;
+  fl.l_len = length;
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
 }
@@ -75,15 +64,23 @@ bool ApplyShareMode(int fd, ShareMode mode) {
   switch (mode) {
     case ShareMode::Measure:
       return Lock(fd, F_RDLCK, kReadAccess) && Lock(fd, F_RDLCK, kWriteAccess) &&
-             !OthersHold(fd, kDenyWrite);
+             !OthersHold(fd, kLockBase + kDenyWrite, 1);
     case ShareMode::Load:
       return Lock(fd, F_RDLCK, kReadAccess) && Lock(fd, F_RDLCK, kDenyWrite) &&
-             !OthersHold(fd, kWriteAccess);
+             !OthersHold(fd, kLockBase + kWriteAccess, 1);
     case ShareMode::Exclusive:
       return Lock(fd, F_WRLCK, kReadAccess) && Lock(fd, F_WRLCK, kWriteAccess) &&
              Lock(fd, F_WRLCK, kDenyWrite);
   }
   return false;
+}
+
+// Whether another program locks the file in any way: a byte-range lock of
+// either kind anywhere in it, or a whole-file flock. The flock probe takes the
+// lock itself, so that programs that flock the file wait until we are done.
+bool LockedByOthers(int fd) {
+  if (OthersHold(fd, 0, 0)) return true;
+  return flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 FileStamp StampOf(const struct stat& st) {
@@ -92,35 +89,60 @@ FileStamp StampOf(const struct stat& st) {
                    static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Opens an existing regular file of a host path with the given sharing.
-bool OpenHost(const std::string& host, ShareMode mode, Fd& out, struct stat& st, IoError& error) {
+bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct stat& st,
+              IoError& error) {
   int flags = (mode == ShareMode::Load ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = open(host.c_str(), flags);
-  if (fd < 0) return Fail(error, errno);
-  Fd guard(fd);
-  if (fstat(fd, &st) != 0) return Fail(error, errno);
+  UniqueFd fd(open(host.c_str(), flags));
+  if (!fd) return Fail(error, errno);
+  if (fstat(fd.get(), &st) != 0) return Fail(error, errno);
   if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return Fail(error, EINVAL, "not a regular file");
   // A file without any write permission bit is read-only, for root as well.
   if (mode != ShareMode::Load && (st.st_mode & 0222) == 0)
     return Fail(error, EACCES, "file is read-only");
-  if (!ApplyShareMode(fd, mode)) return Fail(error, EBUSY, "file is in use by another program");
-  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  out.reset(guard.release());
+  if (!ApplyShareMode(fd.get(), mode)) return Fail(error, EBUSY, kInUse);
+  fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  out = std::move(fd);
   return true;
 }
 
-bool Open(const std::string& path, ShareMode mode, Fd& out, struct stat& st, IoError& error) {
+bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& st, IoError& error) {
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return Fail(error, ENOENT, "no such drive or share");
   return OpenHost(*host, mode, out, st, error);
 }
 
-bool WriteAll(int fd, std::string_view bytes, off_t offset, IoError& error) {
+bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize, IoError& error) {
+  if (st.st_size > maxSize) return Fail(error, EFBIG, "file is too large");
+  // One byte of room past the size: the read that finds the end then needs
+  // no larger buffer. A file that grew meanwhile is read on in steps.
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(got + 65536);
+    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(error, errno);
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (static_cast<int64_t>(got) > maxSize) return Fail(error, EFBIG, "file is too large");
+  }
+  bytes.resize(got);
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes, IoError& error) {
   int injected;
   if (faults::Take(faults::Point::Write, injected)) return Fail(error, injected);
-  while (!bytes.empty()) {
-    ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
+  for (off_t offset = 0; !bytes.empty();) {
+    // A signal to stop is heard between pieces of a large file.
+    if (PendingInterrupt()) return Fail(error, ECANCELED, "interrupted");
+    ssize_t n = pwrite(fd, bytes.data(), std::min<size_t>(bytes.size(), 16 << 20), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Fail(error, errno);
@@ -138,106 +160,207 @@ bool Flush(int fd, IoError& error) {
   return true;
 }
 
-bool Rename(const std::string& from, const std::string& to, IoError& error) {
+// renameat2 within one folder; `flags` RENAME_EXCHANGE swaps the two names.
+int RenameIn(int folder, const std::string& from, const std::string& to, unsigned flags) {
   int injected;
-  if (faults::Take(faults::Point::Rename, injected)) return Fail(error, injected);
-  if (rename(from.c_str(), to.c_str()) != 0) return Fail(error, errno);
-  return true;
-}
-
-std::string FolderOf(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host.substr(0, slash);
-}
-
-// A new, empty temporary file beside `target`, named after it. The name is
-// shortened so that "." + name + suffix still fits a file name of NAME_MAX
-// bytes: files with long names must be rewritable too.
-bool MakeTemporary(const std::string& target, Fd& out, std::string& tmpPath, IoError& error) {
-  constexpr std::string_view kSuffix = ".trimwell-XXXXXX";
-  size_t slash = target.find_last_of('/');
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  base.resize(std::min(base.size(), size_t{NAME_MAX} - 1 - kSuffix.size()));
-  std::string folder = FolderOf(target);
-  tmpPath = (folder == "/" ? "" : folder) + "/." + base + std::string(kSuffix);
-  int fd = mkostemp(tmpPath.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(error, errno, "cannot create a temporary file: " + ErrorText(errno));
-  out.reset(fd);
-  return true;
-}
-
-bool CopyContents(int from, int to, int64_t size, IoError& error) {
-  std::string buffer(1 << 20, '\0');
-  for (off_t offset = 0; offset < size;) {
-    ssize_t n = pread(from, buffer.data(), buffer.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(error, errno);
-    if (n == 0) break;
-    if (!WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(n)), offset, error))
-      return false;
-    offset += n;
+  if (faults::Take(faults::Point::Rename, injected) ||
+      (flags == RENAME_EXCHANGE && faults::Take(faults::Point::Exchange, injected))) {
+    errno = injected;
+    return -1;
   }
-  return true;
+  return renameat2(folder, from.c_str(), folder, to.c_str(), flags);
 }
 
-// The usual rewrite: new bytes into a temporary file, flushed, renamed over
-// the target. Returns false with EPERM when the owner could not be kept, so
-// the caller can fall back to rewriting in place.
-bool ReplaceByRename(const std::string& target, const struct stat* old, std::string_view bytes,
-                     IoError& error) {
-  Fd tmp;
-  std::string tmpPath;
-  if (!MakeTemporary(target, tmp, tmpPath, error)) return false;
-  bool ok = WriteAll(tmp.get(), bytes, 0, error);
-  if (ok && old) {
-    if (fchmod(tmp.get(), old->st_mode & 07777) != 0) ok = Fail(error, errno);
-    if (ok && fchown(tmp.get(), old->st_uid, old->st_gid) != 0)
-      ok = Fail(error, EPERM, "cannot keep the file's owner");
-  } else if (ok) {
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(tmp.get(), 0666 & ~mask) != 0) ok = Fail(error, errno);
-  }
-  ok = ok && Flush(tmp.get(), error) && Rename(tmpPath, target, error);
-  if (!ok) {
-    unlink(tmpPath.c_str());
-    return false;
-  }
-  // The folder is not flushed: until it is, a crash can only bring back the
-  // old file or leave the flushed temporary beside it, never lose either.
-  return true;
+// File systems without the exchange (exFAT, NFS, CIFS) say so in these ways.
+bool ExchangeRefused(int code) {
+  return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
 }
 
-// Rewrites the file through its own descriptor, so that hard links and the
-// owner stay as they are. A flushed backup copy guards the old bytes until
-// the new ones are on disk; if the rewrite fails the old bytes are put back.
-bool ReplaceInPlace(const std::string& target, int fd, int64_t oldSize, std::string_view bytes,
-                    IoError& error) {
-  Fd backup;
-  std::string backupPath;
-  if (!MakeTemporary(target, backup, backupPath, error)) return false;
-  if (!CopyContents(fd, backup.get(), oldSize, error) || !Flush(backup.get(), error)) {
-    unlink(backupPath.c_str());
-    return false;
-  }
-  bool ok = WriteAll(fd, bytes, 0, error);
-  if (ok && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ok = Fail(error, errno);
-  ok = ok && Flush(fd, error);
-  if (!ok) {
-    IoError restoreError;
-    bool restored = CopyContents(backup.get(), fd, oldSize, restoreError) &&
-                    ftruncate(fd, oldSize) == 0 && fsync(fd) == 0;
-    if (!restored) {
-      error.message += "; the old contents are kept in " + backupPath;
-      return false;
+// A temporary file that is removed again unless it was kept. Its name holds
+// no part of the file's own name or extension, so no search mask for web
+// files matches it, and says what it is.
+class Temporary {
+ public:
+  bool Create(int folder, IoError& error) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[40];
+      std::snprintf(name, sizeof name, ".trimwell-%010llu.tmp",
+                    static_cast<unsigned long long>(random() % 10000000000ULL));
+      fd_.reset(openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (fd_) {
+        folder_ = folder;
+        name_ = name;
+        return true;
+      }
+      if (errno != EEXIST) break;
     }
+    return Fail(error, errno, "cannot create a temporary file: " + ErrorText(errno));
   }
-  unlink(backupPath.c_str());
-  return ok;
-}
+  ~Temporary() {
+    if (!name_.empty()) unlinkat(folder_, name_.c_str(), 0);
+  }
+  int fd() const { return fd_.get(); }
+  void CloseFd() { fd_.reset(); }
+  const std::string& name() const { return name_; }
+  // The name no longer holds only our bytes, or is gone: it stays.
+  void Keep() { name_.clear(); }
+
+ private:
+  UniqueFd fd_;
+  int folder_ = -1;
+  std::string name_;
+};
 
 }  // namespace
+
+// The file a rewrite works on: its folder and name as checked, and the file
+// itself open for reading, under a read lease where the file system gives one.
+struct RewriteTarget {
+  UniqueFd folder;
+  std::string name;
+  UniqueFd file;  // empty when the file does not exist
+  struct stat st {};
+  LeaseState lease = LeaseState::Unavailable;
+  bool lockedByOthers = false;
+
+  bool Open(const std::string& path, IoError& error) {
+    std::optional<std::string> host = ToHostPath(path);
+    if (!host) return Fail(error, ENOENT, "no such drive or share");
+    if (!OpenParentFolder(*host, folder, name, error)) return false;
+    int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    file.reset(openat(folder.get(), name.c_str(), flags));
+    if (!file) return errno == ENOENT ? true : Fail(error, errno);
+    if (fstat(file.get(), &st) != 0) return Fail(error, errno);
+    if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
+    if (!S_ISREG(st.st_mode)) return Fail(error, EINVAL, "not a regular file");
+    if (!ApplyShareMode(file.get(), ShareMode::Load)) return Fail(error, EBUSY, kInUse);
+    fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+    lease = TakeReadLease(file.get());
+    lockedByOthers = LockedByOthers(file.get());
+    return true;
+  }
+
+  // Whether the name still holds the file read, and nobody else has begun to
+  // write or lock it.
+  bool Unchanged(const std::string& at) const {
+    struct stat now;
+    if (fstatat(folder.get(), at.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st))
+      return false;
+    if (lease == LeaseState::Held) return LeaseIntact(file.get());
+    return fstat(file.get(), &now) == 0 && StampOf(now) == StampOf(st) &&
+           !LockedByOthers(file.get());
+  }
+
+  // Why the file must not be replaced; true when it may.
+  bool Replaceable(IoError& error) const {
+    if (!file) return true;
+    if ((st.st_mode & 0222) == 0) return Fail(error, EACCES, "file is read-only");
+    // No rename keeps the other names, and no rewrite in place is all old or
+    // all new bytes at every moment: such files are left alone.
+    if (st.st_nlink > 1)
+      return Fail(error, EMLINK, "has " + std::to_string(st.st_nlink) + " hard links");
+    if (lease == LeaseState::InUse || lockedByOthers) return Fail(error, EBUSY, kInUse);
+    return true;
+  }
+
+  bool Replace(std::string_view bytes, IoError& error);
+  bool SwapIn(Temporary& tmp, IoError& error);
+};
+
+bool RewriteTarget::Replace(std::string_view bytes, IoError& error) {
+  if (!Replaceable(error)) return false;
+  if (PendingInterrupt()) return Fail(error, ECANCELED, "interrupted");
+  Temporary tmp;
+  if (!tmp.Create(folder.get(), error) || !WriteAll(tmp.fd(), bytes, error)) return false;
+  if (file) {
+    if (!CopyMetadata(file.get(), st, tmp.fd(), error)) return false;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(tmp.fd(), 0666 & ~mask) != 0) return Fail(error, errno);
+  }
+  if (!Flush(tmp.fd(), error)) return false;
+  if (PendingInterrupt()) return Fail(error, ECANCELED, "interrupted");
+  if (!file) {
+    // A new file: it must not replace one that appeared meanwhile.
+    if (RenameIn(folder.get(), tmp.name(), name, RENAME_NOREPLACE) != 0)
+      return Fail(error, errno == EEXIST ? ESTALE : errno,
+                  errno == EEXIST ? "file appeared while it was being written" : "");
+    tmp.Keep();
+    return true;
+  }
+  return SwapIn(tmp, error);
+}
+
+// Puts the new file in place of the old one. The names are exchanged, and only
+// then is it checked that the file swapped out is the one read and that nobody
+// began to write it; otherwise the names are exchanged back. A writer that
+// opened the file just before the exchange thus keeps its file under its name.
+bool RewriteTarget::SwapIn(Temporary& tmp, IoError& error) {
+  const char* const kChanged = "file changed while it was being compacted";
+  // A lease on the new file as well: a writer that opens the name in the
+  // moment between the exchange and a swap back writes to the new file, which
+  // must then stay.
+  UniqueFd fresh(openat(folder.get(), tmp.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat freshSt {};
+  if (!fresh || fstat(fresh.get(), &freshSt) != 0) return Fail(error, errno);
+  tmp.CloseFd();
+  bool freshLeased = TakeReadLease(fresh.get()) == LeaseState::Held;
+
+  if (!Unchanged(name)) return Fail(error, ESTALE, kChanged);
+  if (RenameIn(folder.get(), tmp.name(), name, RENAME_EXCHANGE) != 0) {
+    int code = errno;
+    if (!ExchangeRefused(code)) return Fail(error, code);
+    // No exchange on this file system: the last check right before a rename.
+    if (!Unchanged(name)) return Fail(error, ESTALE, kChanged);
+    if (RenameIn(folder.get(), tmp.name(), name, 0) != 0) return Fail(error, errno);
+    tmp.Keep();
+    return true;
+  }
+  if (Unchanged(tmp.name())) return true;  // the temporary name now holds the old file
+
+  // Somebody wrote or replaced the old file meanwhile: give its name back.
+  if (RenameIn(folder.get(), tmp.name(), name, RENAME_EXCHANGE) != 0) {
+    tmp.Keep();
+    return Fail(error, errno,
+                std::string(kChanged) + "; its old contents are in " + tmp.name() + ": " +
+                    ErrorText(errno));
+  }
+  struct stat back;
+  bool ours = fstatat(folder.get(), tmp.name().c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
+              SameFile(back, freshSt) && (!freshLeased || LeaseIntact(fresh.get()));
+  if (!ours) {
+    tmp.Keep();
+    return Fail(error, ESTALE,
+                std::string(kChanged) + "; what was written meanwhile is kept in " + tmp.name());
+  }
+  return Fail(error, ESTALE, kChanged);
+}
+
+FileRewrite::FileRewrite() : target_(std::make_unique<RewriteTarget>()) {}
+FileRewrite::~FileRewrite() = default;
+
+bool FileRewrite::Read(const std::string& path, std::string& bytes, int64_t maxSize,
+                       IoError& error) {
+  target_ = std::make_unique<RewriteTarget>();
+  if (!target_->Open(path, error)) return false;
+  if (!target_->file) return Fail(error, ENOENT);
+  return ReadAll(target_->file.get(), target_->st, bytes, maxSize, error);
+}
+
+bool FileRewrite::CheckReplaceable(IoError& error) const {
+  return target_->Replaceable(error);
+}
+
+bool FileRewrite::Replace(std::string_view bytes, IoError& error) {
+  if (!target_->file) return Fail(error, ENOENT);
+  return target_->Replace(bytes, error);
+}
+
+bool FileRewrite::Leased() const {
+  return target_->lease == LeaseState::Held;
+}
 
 std::string ErrorText(int code) {
   return std::strerror(code);
@@ -253,7 +376,7 @@ bool LookUpFile(const std::string& path, FileStamp& stamp) {
 
 int64_t FileSize(const std::string& path, ShareMode mode, IoError* error) {
   IoError local;
-  Fd fd;
+  UniqueFd fd;
   struct stat st;
   if (!Open(path, mode, fd, st, error ? *error : local)) return -1;
   return static_cast<int64_t>(st.st_size);
@@ -261,24 +384,10 @@ int64_t FileSize(const std::string& path, ShareMode mode, IoError* error) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error, int64_t maxSize,
                    FileStamp* stamp) {
-  Fd fd;
+  UniqueFd fd;
   struct stat st;
   if (!Open(path, ShareMode::Load, fd, st, error)) return false;
-  if (st.st_size > maxSize) return Fail(error, EFBIG, "file is too large");
-  // One byte of room past the size: the read that finds the end then needs
-  // no larger buffer. A file that grew meanwhile is read on in steps.
-  bytes.resize(static_cast<size_t>(st.st_size) + 1);
-  size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) bytes.resize(got + 65536);
-    ssize_t n = read(fd.get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(error, errno);
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-    if (static_cast<int64_t>(got) > maxSize) return Fail(error, EFBIG, "file is too large");
-  }
-  bytes.resize(got);
+  if (!ReadAll(fd.get(), st, bytes, maxSize, error)) return false;
   if (stamp) {
     fstat(fd.get(), &st);
     *stamp = StampOf(st);
@@ -288,28 +397,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error, 
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error,
                  const FileStamp* expected, bool createIfMissing) {
-  std::optional<std::string> host = ToHostPath(path);
-  if (!host) return Fail(error, ENOENT, "no such drive or share");
-  // Rewrite the target of a symbolic link, so that the link stays a link.
-  std::string target = *host;
-  if (char* real = realpath(host->c_str(), nullptr)) {
-    target = real;
-    free(real);
-  }
-  Fd fd;
-  struct stat st;
-  if (!OpenHost(target, ShareMode::Exclusive, fd, st, error)) {
-    if (error.code == ENOENT && createIfMissing && !expected)
-      return ReplaceByRename(target, nullptr, bytes, error);
-    return false;
-  }
-  if (expected && StampOf(st) != *expected)
+  RewriteTarget target;
+  if (!target.Open(path, error)) return false;
+  if (!target.file && (expected || !createIfMissing))
+    return Fail(error, expected ? ESTALE : ENOENT);
+  if (target.file && expected && StampOf(target.st) != *expected)
     return Fail(error, ESTALE, "file changed while it was being compacted");
-  if (st.st_nlink == 1) {
-    if (ReplaceByRename(target, &st, bytes, error)) return true;
-    if (error.code != EPERM) return false;
-  }
-  return ReplaceInPlace(target, fd.get(), static_cast<int64_t>(st.st_size), bytes, error);
+  return target.Replace(bytes, error);
 }
 
 }  // namespace trimwell::platform

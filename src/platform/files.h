@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,17 +43,54 @@ int64_t FileSize(const std::string& path, ShareMode mode, IoError* error = nullp
 bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error,
                    int64_t maxSize = INT64_MAX, FileStamp* stamp = nullptr);
 
-// Replaces the contents of a file so that a failure at any step leaves the old
-// contents in place and no temporary file behind: the new bytes go to a
-// temporary file in the same folder, are flushed, and are renamed over the
-// file. Permissions and owner are kept; a symbolic link stays a link and its
-// target is rewritten; a file with several hard links is rewritten in place
-// from a flushed backup copy, so that every link sees the new text. Fails
-// with EBUSY when another opener holds the file, and with ESTALE when
-// `expected` is given and the file changed since it was read. When
-// `createIfMissing` is set, a missing file is created (mode 0666 less umask).
+// Replaces the contents of a file (a filename list, the settings) as
+// FileRewrite::Replace does. Fails with ESTALE when `expected` is given and
+// the file changed since it was read. When `createIfMissing` is set, a
+// missing file is created (mode 0666 less umask).
 bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error,
                  const FileStamp* expected = nullptr, bool createIfMissing = false);
+
+struct RewriteTarget;
+
+// One file read and then replaced, for the compaction. Another program's work
+// comes first, and a failure or a signal at any step leaves the old contents
+// in place and no temporary file behind:
+// - The path is walked a name at a time; a symbolic link is followed only when
+//   the user running the program, root, or the owner of its target owns it.
+//   A link stays a link, and its target is rewritten.
+// - The file is read under a read lease: the kernel refuses it while another
+//   program has the file open for writing, and breaks it when one opens it
+//   for writing or truncates it. A lock of any kind (byte range, open file
+//   description, flock) also counts as in use.
+// - The new bytes go to a temporary file in the same folder with the old
+//   file's owner, group, mode, extended attributes and access list, are
+//   flushed, and are exchanged with the file in one step; if the file swapped
+//   out is not the one read, untouched, the names are exchanged back.
+// - Files with several hard links, read-only files and files whose metadata
+//   cannot be kept are not replaced.
+class FileRewrite {
+ public:
+  FileRewrite();
+  ~FileRewrite();
+  FileRewrite(const FileRewrite&) = delete;
+  FileRewrite& operator=(const FileRewrite&) = delete;
+
+  // Opens the regular file that `path` names and reads it whole. Files larger
+  // than `maxSize` are refused (EFBIG) without being read.
+  bool Read(const std::string& path, std::string& bytes, int64_t maxSize, IoError& error);
+  // False, with the reason, when the file read must not be replaced: read-only
+  // (EACCES), several hard links (EMLINK), in use by another program (EBUSY).
+  bool CheckReplaceable(IoError& error) const;
+  // Replaces the file read with `bytes`. Fails with ESTALE when it changed or
+  // was opened for writing since, and ECANCELED when a signal asked to stop.
+  bool Replace(std::string_view bytes, IoError& error);
+  // False when the file system or the file's owner gave no lease: the rewrite
+  // then rests on the lock probes and a last look at the file's size and time.
+  bool Leased() const;
+
+ private:
+  std::unique_ptr<RewriteTarget> target_;
+};
 
 // A readable message for an errno value, with the sharing and read-only cases
 // that the platform layer reports in its own words.

@@ -1,0 +1,52 @@
+#include "platform/lease.h"
+
+#include <fcntl.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "platform/faults.h"
+
+namespace trimwell::platform {
+namespace {
+
+int BreakSignal() {
+  return SIGRTMIN + 2;
+}
+
+// Gives the broken lease up at once; fcntl is safe in a signal handler.
+void OnBreak(int, siginfo_t* info, void*) {
+  int saved = errno;
+  fcntl(info->si_fd, F_SETLEASE, F_UNLCK);
+  errno = saved;
+}
+
+void InstallBreakHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBreak;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(BreakSignal(), &action, nullptr);
+  });
+}
+
+}  // namespace
+
+LeaseState TakeReadLease(int fd) {
+  int injected;
+  if (faults::Take(faults::Point::Lease, injected)) return LeaseState::Unavailable;
+  // The handler first: without it the break signal would end the process.
+  InstallBreakHandler();
+  if (fcntl(fd, F_SETSIG, BreakSignal()) != 0) return LeaseState::Unavailable;
+  if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) return LeaseState::Held;
+  return errno == EAGAIN ? LeaseState::InUse : LeaseState::Unavailable;
+}
+
+bool LeaseIntact(int fd) {
+  return fcntl(fd, F_GETLEASE) == F_RDLCK;
+}
+
+}  // namespace trimwell::platform

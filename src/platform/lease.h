@@ -1,0 +1,22 @@
+// Read leases: the kernel's word that nobody else has a file open for
+// writing, and its notice the moment somebody opens it for writing or
+// truncates it. The notice arrives as a signal whose handler gives the lease
+// up at once, so the other program's open goes ahead without waiting; the
+// rewrite sees the lease gone and leaves the file to it.
+#pragma once
+
+namespace trimwell::platform {
+
+enum class LeaseState {
+  Held,         // nobody else writes the file
+  InUse,        // another open file has it for writing
+  Unavailable,  // the file system or the file's owner gives no lease
+};
+
+// Takes a read lease on `fd`, which must be open for reading only.
+LeaseState TakeReadLease(int fd);
+
+// True while the lease taken on `fd` stands, with no break pending.
+bool LeaseIntact(int fd);
+
+}  // namespace trimwell::platform
