@@ -1,0 +1,414 @@
+// The rewrite's promises, tried with real processes, signals, links and
+// metadata: another program's work comes first, links lead nowhere they should
+// not, and nothing of a file but its text changes.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/compress.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "platform/interrupts.h"
+#include "temp_dir.h"
+
+namespace trimwell {
+namespace {
+
+using platform::IoError;
+using test::TempDrive;
+namespace faults = platform::faults;
+using Names = std::vector<std::string>;
+
+const std::string kOld = "   <p>old</p>\n      <p>text</p>\n";
+const std::string kNew = "<p>old</p>\r\n<p>text</p>\r\n";
+
+struct NoProgress : ProgressSink {
+  void SetMaximum(int) override {}
+  void SetPosition(int) override {}
+};
+
+// Runs `step` in a second process that keeps its state (open files, locks)
+// until Release(), then runs `last` there and ends.
+class SecondProcess {
+ public:
+  explicit SecondProcess(
+      const std::function<bool()>& step, const std::function<void()>& last = [] {}) {
+    if (pipe(ready_) != 0 || pipe(release_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready_[0]);
+      close(release_[1]);
+      char ok = step() ? 'y' : 'n';
+      if (write(ready_[1], &ok, 1) != 1) _exit(2);
+      char c;
+      if (read(release_[0], &c, 1) < 0) _exit(2);
+      last();
+      _exit(0);
+    }
+    close(ready_[1]);
+    close(release_[0]);
+    char ok = 'n';
+    done_ = read(ready_[0], &ok, 1) == 1 && ok == 'y';
+  }
+  ~SecondProcess() { Release(); }
+  bool ready() const { return done_; }
+  void Release() {
+    if (pid_ <= 0) return;
+    close(release_[1]);
+    close(ready_[0]);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  int ready_[2] = {-1, -1}, release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool done_ = false;
+};
+
+// Runs `body` in a child process and gives its exit status.
+int InChild(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The output of a shell command, for the tools that show access lists.
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+class RewriteSafetyTest : public testing::Test {
+ protected:
+  void SetUp() override { chmod(drive_.root().c_str(), 0755); }
+  void TearDown() override { faults::Clear(); }
+  CompressResult Compress(const std::string& name) {
+    return CompressAndSave(drive_.Win(name), progress_);
+  }
+
+  TempDrive drive_;
+  NoProgress progress_;
+};
+
+// ---- Other programs ----
+
+// Each holder is a second process; the file stays as it was and is reported.
+// A writer's later write lands in the file, not in a replaced copy.
+TEST_F(RewriteSafetyTest, FileThatAnotherProgramWritesOrLocksIsLeftAlone) {
+  const std::string host = drive_.Host("page.htm");
+  const std::string after = "<p>AFTER</p>\n";
+  const struct {
+    const char* name;
+    std::function<bool()> hold;
+    bool inUse;
+  } cases[] = {
+      {"open for writing", [&] { return open(host.c_str(), O_WRONLY | O_APPEND) >= 0; }, true},
+      {"flock", [&] { return flock(open(host.c_str(), O_RDONLY), LOCK_EX) == 0; }, true},
+      {"byte-range lock",
+       [&] {
+         struct flock fl {};
+         fl.l_type = F_WRLCK;
+         fl.l_start = 3;
+         fl.l_len = 4;
+         return fcntl(open(host.c_str(), O_RDWR), F_SETLK, &fl) == 0;
+       },
+       true},
+      // A reader (a web server serving the page) keeps the old file.
+      {"open for reading", [&] { return open(host.c_str(), O_RDONLY) >= 0; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.Write("page.htm", kOld);
+    SecondProcess holder(c.hold, [&] {
+      int fd = open(host.c_str(), O_WRONLY | O_APPEND);
+      if (c.inUse && write(fd, after.data(), after.size()) < 0) _exit(2);
+    });
+    ASSERT_TRUE(holder.ready());
+    CompressResult result = Compress("page.htm");
+    holder.Release();
+    if (c.inUse) {
+      EXPECT_EQ(result.outcome, CompressOutcome::NotWritable);
+      EXPECT_EQ(result.error, "file is in use by another program");
+      EXPECT_EQ(drive_.Read("page.htm"), kOld + after);
+    } else {
+      EXPECT_EQ(result.outcome, CompressOutcome::Rewritten);
+      EXPECT_EQ(drive_.Read("page.htm"), kNew);
+    }
+    EXPECT_EQ(drive_.List(), Names{"page.htm"});
+  }
+}
+
+// A program that opens the file for writing after it was read breaks the
+// lease; the file is not replaced and its write is kept.
+TEST_F(RewriteSafetyTest, WriterArrivingAfterTheReadKeepsItsWrite) {
+  drive_.Write("page.htm", kOld);
+  platform::FileRewrite file;
+  std::string bytes;
+  IoError error;
+  ASSERT_TRUE(file.Read(drive_.Win("page.htm"), bytes, INT64_MAX, error));
+  ASSERT_TRUE(file.Leased());
+  EXPECT_EQ(InChild([&] {
+              int fd = open(drive_.Host("page.htm").c_str(), O_WRONLY | O_APPEND);
+              return write(fd, "<p>late</p>\n", 12) == 12 ? 0 : 1;
+            }),
+            0);
+  EXPECT_FALSE(file.Replace(kNew, error));
+  EXPECT_EQ(error.code, ESTALE);
+  EXPECT_EQ(drive_.Read("page.htm"), kOld + "<p>late</p>\n");
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
+}
+
+// Without a lease (a network file system, or a file of another owner) a
+// change of the file before the swap is still seen, on file systems with
+// and without the exchange of two names.
+TEST_F(RewriteSafetyTest, WithoutALeaseTheLastCheckStillSeesAChange) {
+  for (bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "exchange" : "plain rename");
+    drive_.Write("page.htm", kOld);
+    faults::FailNext(faults::Point::Lease, 1);
+    if (!exchange) faults::FailNext(faults::Point::Exchange, EINVAL);
+    CompressResult result = Compress("page.htm");
+    EXPECT_EQ(result.outcome, CompressOutcome::Rewritten);
+    EXPECT_TRUE(result.withoutLease);
+    EXPECT_EQ(drive_.Read("page.htm"), kNew);
+
+    drive_.Write("page.htm", kOld);
+    faults::FailNext(faults::Point::Lease, 1);
+    if (!exchange) faults::FailNext(faults::Point::Exchange, EINVAL);
+    platform::FileRewrite file;
+    std::string bytes;
+    IoError error;
+    ASSERT_TRUE(file.Read(drive_.Win("page.htm"), bytes, INT64_MAX, error));
+    EXPECT_FALSE(file.Leased());
+    EXPECT_EQ(InChild([&] {
+                int fd = open(drive_.Host("page.htm").c_str(), O_WRONLY | O_APPEND);
+                return write(fd, "x\n", 2) == 2 ? 0 : 1;
+              }),
+              0);
+    EXPECT_FALSE(file.Replace(kNew, error));
+    EXPECT_EQ(error.code, ESTALE);
+    EXPECT_EQ(drive_.Read("page.htm"), kOld + "x\n");
+    EXPECT_EQ(drive_.List(), Names{"page.htm"});
+  }
+}
+
+// Rewrites run over and over while a second process appends a numbered line
+// every half millisecond, opening and closing the file each time: every line
+// must be in the file at the end.
+TEST_F(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
+  constexpr int kLines = 1500;
+  drive_.Write("log.html", std::string(2000, ' ') + "<p>start</p>\n");
+  const std::string host = drive_.Host("log.html");
+  pid_t appender = fork();
+  if (appender == 0) {
+    for (int k = 0; k < kLines; ++k) {
+      std::string line = "   <p>line " + std::to_string(k) + "</p>\n";
+      int fd = open(host.c_str(), O_WRONLY | O_APPEND);
+      if (fd < 0 || write(fd, line.data(), line.size()) < 0) _exit(1);
+      close(fd);
+      usleep(500);
+    }
+    _exit(0);
+  }
+  int runs = 0, rewritten = 0;
+  for (; waitpid(appender, nullptr, WNOHANG) == 0; ++runs)
+    if (Compress("log.html").outcome == CompressOutcome::Rewritten) ++rewritten;
+  std::string text = drive_.Read("log.html");
+  int lost = 0;
+  for (int k = 0; k < kLines; ++k)
+    if (text.find("<p>line " + std::to_string(k) + "</p>") == std::string::npos) ++lost;
+  std::printf("appender: %d lines, %d runs, %d rewrites, %d lines lost\n", kLines, runs, rewritten,
+              lost);
+  EXPECT_EQ(lost, 0);
+  EXPECT_GT(rewritten, 0);
+  EXPECT_EQ(drive_.List(), Names{"log.html"});
+}
+
+// An editor saves a new version every 2 ms by writing a temporary file and
+// renaming it over the page, and checks before each save that its last one
+// is still there: no compacted older version may ever replace a newer save.
+TEST_F(RewriteSafetyTest, EditorSavingByRenameIsNeverRolledBack) {
+  constexpr int kSaves = 600;
+  const std::string host = drive_.Host("page.html"), tmp = drive_.Host("page.html.new");
+  auto version = [](int k) { return "      <p>version " + std::to_string(k) + "</p>\n\n"; };
+  drive_.Write("page.html", version(0));
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t editor = fork();
+  if (editor == 0) {
+    int rolledBack = 0;
+    for (int k = 1; k <= kSaves; ++k) {
+      int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      std::string text = version(k);
+      if (fd < 0 || write(fd, text.data(), text.size()) < 0) _exit(1);
+      close(fd);
+      if (rename(tmp.c_str(), host.c_str()) != 0) _exit(1);
+      usleep(2000);
+      fd = open(host.c_str(), O_RDONLY);
+      char buf[128] = {};
+      if (read(fd, buf, sizeof buf - 1) < 0) _exit(1);
+      close(fd);
+      if (std::string(buf).find("version " + std::to_string(k) + "<") == std::string::npos)
+        ++rolledBack;
+    }
+    _exit(write(report[1], &rolledBack, sizeof rolledBack) == sizeof rolledBack ? 0 : 1);
+  }
+  close(report[1]);
+  int runs = 0, rewritten = 0;
+  for (; waitpid(editor, nullptr, WNOHANG) == 0; ++runs)
+    if (Compress("page.html").outcome == CompressOutcome::Rewritten) ++rewritten;
+  int rolledBack = -1;
+  ASSERT_EQ(read(report[0], &rolledBack, sizeof rolledBack), sizeof rolledBack);
+  close(report[0]);
+  std::printf("editor: %d saves, %d runs, %d rewrites, %d saves rolled back\n", kSaves, runs,
+              rewritten, rolledBack);
+  EXPECT_EQ(rolledBack, 0);
+  EXPECT_GT(rewritten, 0);
+  EXPECT_EQ(drive_.List(), Names{"page.html"});
+}
+
+// ---- Signals ----
+
+TEST_F(RewriteSafetyTest, SignalToStopLeavesTheFileAndNoTemporary) {
+  drive_.Write("page.htm", kOld);
+  platform::InstallInterruptHandlers();
+  raise(SIGTERM);
+  CompressResult result = Compress("page.htm");
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+  EXPECT_EQ(platform::PendingInterrupt(), SIGTERM);
+  platform::ClearInterrupt();
+  EXPECT_EQ(result.outcome, CompressOutcome::Interrupted);
+  EXPECT_EQ(drive_.Read("page.htm"), kOld);
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
+}
+
+// ---- Links ----
+
+// Links that another user planted lead nowhere: not to a file, not through a
+// folder swapped for a link after the search. A link is followed when its
+// owner also owns what it points to.
+TEST_F(RewriteSafetyTest, LinksOfOtherUsersAreNotFollowed) {
+  constexpr uid_t kOther = 1234;
+  ASSERT_EQ(mkdir(drive_.Host("outside").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(drive_.Host("web").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(drive_.Host("web/sub").c_str(), 0755), 0);
+  drive_.Write("outside/secret.txt", kOld, 0600);
+  drive_.Write("outside/page.htm", kOld);
+  drive_.Write("outside/theirs.htm", kOld);
+  ASSERT_EQ(chown(drive_.Host("outside/theirs.htm").c_str(), kOther, kOther), 0);
+  drive_.Write("web/sub/page.htm", kOld);
+  auto plant = [&](const std::string& target, const std::string& link) {
+    ASSERT_EQ(symlink(drive_.Host(target).c_str(), drive_.Host(link).c_str()), 0);
+    ASSERT_EQ(lchown(drive_.Host(link).c_str(), kOther, kOther), 0);
+  };
+  plant("outside/secret.txt", "web/about.html");
+  plant("outside/theirs.htm", "web/theirs.htm");
+  // The search saw web/sub as a folder; then it became a link.
+  ASSERT_EQ(rename(drive_.Host("web/sub").c_str(), drive_.Host("web/old").c_str()), 0);
+  plant("outside", "web/sub");
+
+  const struct {
+    const char* link;
+    const char* target;
+    CompressOutcome outcome;
+  } cases[] = {
+      {"web/about.html", "outside/secret.txt", CompressOutcome::NotReadable},
+      {"web/sub/page.htm", "outside/page.htm", CompressOutcome::NotReadable},
+      {"web/theirs.htm", "outside/theirs.htm", CompressOutcome::Rewritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    CompressResult result = Compress(c.link);
+    EXPECT_EQ(result.outcome, c.outcome) << result.error;
+    EXPECT_EQ(drive_.Read(c.target), c.outcome == CompressOutcome::Rewritten ? kNew : kOld);
+    if (c.outcome != CompressOutcome::Rewritten) {
+      EXPECT_NE(result.error.find("symbolic link"), std::string::npos) << result.error;
+    }
+  }
+}
+
+// ---- Metadata ----
+
+TEST_F(RewriteSafetyTest, ModeOwnerAccessListAndAttributesAreKept) {
+  for (mode_t mode : {04755, 02755, 06755, 02775, 01644}) {
+    SCOPED_TRACE(mode);
+    drive_.Write("page.htm", kOld);
+    ASSERT_EQ(chown(drive_.Host("page.htm").c_str(), 1234, 2345), 0);
+    ASSERT_EQ(chmod(drive_.Host("page.htm").c_str(), mode), 0);
+    EXPECT_EQ(Compress("page.htm").outcome, CompressOutcome::Rewritten);
+    struct stat st {};
+    ASSERT_EQ(stat(drive_.Host("page.htm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+  }
+
+  // A user denied, a narrower group, and an attribute of the user's own.
+  const std::string host = drive_.Host("acl.htm");
+  drive_.Write("acl.htm", kOld, 0664);
+  ASSERT_EQ(Shell("setfacl -m u:1234:---,g::r-- '" + host +
+                  "' && setfattr -n user.origin -v upload '" + host + "' && echo ok"),
+            "ok\n");
+  const std::string acl = Shell("getfacl -cp '" + host + "'");
+  ASSERT_NE(acl.find("user:1234:---"), std::string::npos);
+  EXPECT_EQ(Compress("acl.htm").outcome, CompressOutcome::Rewritten);
+  EXPECT_EQ(drive_.Read("acl.htm"), kNew);
+  EXPECT_EQ(Shell("getfacl -cp '" + host + "'"), acl);
+  char value[16] = {};
+  EXPECT_EQ(getxattr(host.c_str(), "user.origin", value, sizeof value), 6);
+  EXPECT_STREQ(value, "upload");
+}
+
+// A user outside the file's group can create a file in that group (the
+// folder's set-group-ID bit) but not give it the set-group-ID bit: the
+// kernel drops it without a word. The file is then left as it was.
+TEST_F(RewriteSafetyTest, MetadataThatCannotBeKeptStopsTheRewrite) {
+  constexpr uid_t kUser = 1234;
+  constexpr gid_t kGroup = 2345;
+  ASSERT_EQ(mkdir(drive_.Host("site").c_str(), 0775), 0);
+  ASSERT_EQ(chown(drive_.Host("site").c_str(), kUser, kGroup), 0);
+  ASSERT_EQ(chmod(drive_.Host("site").c_str(), 02775), 0);
+  drive_.Write("site/page.htm", kOld);
+  ASSERT_EQ(chown(drive_.Host("site/page.htm").c_str(), kUser, kGroup), 0);
+  ASSERT_EQ(chmod(drive_.Host("site/page.htm").c_str(), 02775), 0);
+
+  int status = InChild([&] {
+    if (setgroups(0, nullptr) != 0 || setresgid(kUser, kUser, kUser) != 0 ||
+        setresuid(kUser, kUser, kUser) != 0)
+      return 10;
+    CompressResult result = Compress("site/page.htm");
+    if (result.outcome != CompressOutcome::ReplaceFailed) return 11;
+    return result.error.find("set-group-ID") == std::string::npos ? 12 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(drive_.Read("site/page.htm"), kOld);
+  struct stat st {};
+  ASSERT_EQ(stat(drive_.Host("site/page.htm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 02775u);
+  EXPECT_EQ(drive_.List(), Names{"site"});
+  EXPECT_EQ(Shell("ls -A '" + drive_.Host("site") + "'"), "page.htm\n");
+}
+
+}  // namespace
+}  // namespace trimwell
