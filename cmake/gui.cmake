@@ -68,9 +68,12 @@ if(TRIMWELL_TESTS)
     tests/gui_splash_test.cpp
     tests/jpeg_picture_test.cpp
     tests/gui_about_test.cpp
+    tests/gui_signal_test.cpp
   )
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
-  target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art")
+  target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"
+    TRIMWELL_GUI="$<TARGET_FILE:trimwell>")
+  add_dependencies(trimwell_gui_tests trimwell)
   add_dependencies(trimwell_gui_tests trimwell_shipped_files)
   add_test(NAME gui COMMAND trimwell_gui_tests)
   set_tests_properties(gui PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

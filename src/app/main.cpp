@@ -2,9 +2,12 @@
 // and main window. The splash opens the main window; when that closes it
 // closes the splash, which ends the program with exit status 0.
 #include <QApplication>
+#include <QTimer>
+#include <cstdlib>
 
 #include "forms/artwork.h"
 #include "forms/splashscreen.h"
+#include "platform/interrupts.h"
 #include "vcl/application.h"
 #include "vcl/forms.h"
 
@@ -15,6 +18,17 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("trimwell");
   application.SetTitle("Trimwell");
   application.SetHintHidePause(10000);
+
+  // Ctrl-C, SIGTERM and SIGHUP end the program between two files of Compress
+  // All: the file in hand is finished or left as it was, and no temporary file
+  // stays behind. Settings are written through at once, so nothing is lost.
+  trimwell::platform::InstallInterruptHandlers();
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, [] {
+    if (int signal = trimwell::platform::PendingInterrupt())
+      std::_Exit(trimwell::platform::InterruptExitStatus(signal));
+  });
+  stopWatch.start(100);
 
   trimwell::vcl::CreateForm(trimwell::Splash);
   trimwell::vcl::Run();
