@@ -4,10 +4,11 @@
 # It starts build/trimwell and checks, in order: the splash shows, centred, and
 # its countdown goes down on screen; it moves when dragged with the left button
 # and not with the right one; the Up key opens the main window "Trimwell 2.01"
-# and the splash goes away; a filename list of three files loads through the
-# list's context menu and the file dialog; Compress All, answered Yes from the
-# keyboard, compacts the three files on disk and reports their sizes; closing
-# the main window ends the program with exit status 0.
+# and the splash goes away; maximised and restored from its title bar, the
+# main window comes back at its size; a filename list of three files loads
+# through the list's context menu and the file dialog; Compress All, answered
+# Yes from the keyboard, compacts the three files on disk and reports their
+# sizes; closing the main window ends the program with exit status 0.
 #
 # What the windows show is read from the screen and, for texts, from the
 # program's trace (TRIMWELL_TRACE=1: one line on standard error per countdown
@@ -123,6 +124,20 @@ client_position() {
 
 position_is() { [[ "$(client_position "$1")" == "$2 $3" ]]; }
 
+# The outer size (WxH) of a window's frame.
+outer_size() { local g; g="$(frame_geometry "$1")"; echo "${g%%+*}"; }
+
+maximised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+not_maximised() { ! maximised "$1"; }
+outer_size_is() { [[ "$(outer_size "$1")" == "$2" ]]; }
+
+# A double click on the title bar (openbox maximises or restores).
+double_click_title() {
+  local x y w
+  IFS='x+' read -r w _ x y <<<"$(frame_geometry "$1")"
+  xdotool mousemove $((x + w / 2)) $((y + 8)) click --repeat 2 --delay 80 1
+}
+
 screenshot() {  # window id, file name
   mkdir -p "$shots"
   import -window root -crop "$(frame_geometry "$1")" +repage -strip "$shots/$2"
@@ -224,6 +239,20 @@ sleep 1.5
 outer="$(frame_geometry "$main")"
 [[ "${outer%%+*}" == "244x345" ]] || fail "the main window's outer size is ${outer%%+*}, not 244x345"
 ok "Up opens the main window 'Trimwell 2.01', 244 x 345 with its frame; the splash is gone and its countdown stopped"
+
+# Maximised from its title bar the window fills the screen and stays so;
+# restored, it is 244 x 345 again (the smallest it may be, too).
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+double_click_title "$main"
+wait_for 10 maximised "$main" || fail "a double click on the title bar did not maximise the main window"
+sleep 0.5
+maximised "$main" && outer_size_is "$main" 640x480 ||
+  fail "the maximised main window is $(outer_size "$main") (maximised: $(maximised "$main" && echo yes || echo no))"
+double_click_title "$main"
+wait_for 10 not_maximised "$main" || fail "a double click on the title bar did not restore the main window"
+wait_for 5 outer_size_is "$main" 244x345 ||
+  fail "after maximise and restore the main window is $(outer_size "$main"), not 244x345"
+ok "maximised the main window fills the 640 x 480 screen; restored, it is 244 x 345 again"
 
 # The filename list: right-click in the list, "Load filename list...", the
 # list's path typed into the file dialog.

@@ -386,7 +386,24 @@ QSize TMain::OuterSize() const {
 }
 
 void TMain::FitFrame() {
+  // Only the normal state's frame counts: a maximised (or full-screen) window
+  // has a frame of its own, often without borders, and a minimum taken from
+  // it would outlast the restore and leave the window larger than it was. A
+  // resize here would also undo the maximise.
+  QWindow* window = windowHandle();
+  if (!window) return;
   QSize extra = OuterSize() - size();
+  if (window->windowStates() != Qt::WindowNoState) {
+    // (The normal frame can still show just after the state changed.)
+    if (extra != frameExtra_) otherStateExtra_ = extra;
+    return;
+  }
+  // The normal state is reported before the window manager gives the frame
+  // back, so just after a restore the other state's frame can still show.
+  if (otherStateExtra_) {
+    if (extra == *otherStateExtra_) return;
+    otherStateExtra_.reset();
+  }
   if (extra == frameExtra_) return;
   bool atStartSize = size() == kOuterSize - frameExtra_;
   frameExtra_ = extra;
