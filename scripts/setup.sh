@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev
   clang libclang-rt-dev
-  xvfb xauth xdotool openbox x11-utils imagemagick
+  xvfb xauth xdotool openbox x11-utils fontconfig imagemagick
   perl xdg-utils
   acl attr util-linux
 )

@@ -4,10 +4,12 @@
 # It starts build/trimwell and checks, in order: the splash shows, centred, and
 # its countdown goes down on screen; it moves when dragged with the left button
 # and not with the right one; the Up key opens the main window "Trimwell 2.01"
-# and the splash goes away; a filename list of three files loads through the
-# list's context menu and the file dialog; Compress All, answered Yes from the
-# keyboard, compacts the three files on disk and reports their sizes; closing
-# the main window ends the program with exit status 0.
+# and the splash goes away; maximised and restored from its title bar, the
+# main window comes back at its size; a filename list of three files loads
+# through the list's context menu and the file dialog; Compress All, answered
+# Yes from the keyboard, compacts the three files on disk and reports their
+# sizes in a box whose title shows whole; closing the main window ends the
+# program with exit status 0.
 #
 # What the windows show is read from the screen and, for texts, from the
 # program's trace (TRIMWELL_TRACE=1: one line on standard error per countdown
@@ -15,7 +17,8 @@
 # report go to $BUILD_DIR/screenshots (or $SCREENSHOT_DIR; SCREENSHOT_DIR=docs
 # renews the README's pictures); on a failure the whole screen goes to
 # $BUILD_DIR/real-window-failure.png.
-# Needs Xvfb, xauth, openbox, xdotool, x11-utils and ImageMagick (scripts/setup.sh).
+# Needs Xvfb, xauth, openbox, xdotool, x11-utils, fontconfig and ImageMagick
+# (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
@@ -123,13 +126,47 @@ client_position() {
 
 position_is() { [[ "$(client_position "$1")" == "$2 $3" ]]; }
 
+# The outer size (WxH) of a window's frame.
+outer_size() { local g; g="$(frame_geometry "$1")"; echo "${g%%+*}"; }
+
+maximised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+not_maximised() { ! maximised "$1"; }
+outer_size_is() { [[ "$(outer_size "$1")" == "$2" ]]; }
+
+# A double click on the title bar (openbox maximises or restores).
+double_click_title() {
+  local x y w
+  IFS='x+' read -r w _ x y <<<"$(frame_geometry "$1")"
+  xdotool mousemove $((x + w / 2)) $((y + 8)) click --repeat 2 --delay 80 1
+}
+
+# How wide the title bar's text is drawn on screen: the span of the window's
+# top 20 pixel rows that holds white pixels (openbox's active title text; the
+# bar, its icon and its buttons hold none).
+title_ink_width() {
+  local w x y
+  IFS='x+' read -r w _ x y <<<"$(frame_geometry "$1")"
+  import -window root -crop "${w}x20+$x+$y" +repage txt:- |
+    awk -F'[,:]' 'NR > 1 && /#FFFFFF/ {if (min == "" || $1 < min) min = $1; if ($1 > max) max = $1}
+      END {print (min == "" ? 0 : max - min + 1)}'
+}
+
+# How wide a title is in openbox's title font (sans, bold, 8 points) at the
+# screen's resolution: what a title bar shows when the title is not cut.
+title_text_width() {
+  local dpi font
+  dpi="$(xdpyinfo | awk '/resolution:/ {split($2, r, "x"); print r[1]; exit}')"
+  font="$(fc-match -f '%{file}' 'sans:bold')"
+  convert -density "$dpi" -font "$font" -pointsize 8 label:"$1" -trim -format '%w' info:
+}
+
 screenshot() {  # window id, file name
   mkdir -p "$shots"
   import -window root -crop "$(frame_geometry "$1")" +repage -strip "$shots/$2"
 }
 
 [[ -x "$program" ]] || fail "$program is not built (run scripts/build.sh)"
-for tool in Xvfb openbox xdotool xwininfo xprop import compare; do
+for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo fc-match import compare convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 
@@ -225,6 +262,20 @@ outer="$(frame_geometry "$main")"
 [[ "${outer%%+*}" == "244x345" ]] || fail "the main window's outer size is ${outer%%+*}, not 244x345"
 ok "Up opens the main window 'Trimwell 2.01', 244 x 345 with its frame; the splash is gone and its countdown stopped"
 
+# Maximised from its title bar the window fills the screen and stays so;
+# restored, it is 244 x 345 again (the smallest it may be, too).
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+double_click_title "$main"
+wait_for 10 maximised "$main" || fail "a double click on the title bar did not maximise the main window"
+sleep 0.5
+maximised "$main" && outer_size_is "$main" 640x480 ||
+  fail "the maximised main window is $(outer_size "$main") (maximised: $(maximised "$main" && echo yes || echo no))"
+double_click_title "$main"
+wait_for 10 not_maximised "$main" || fail "a double click on the title bar did not restore the main window"
+wait_for 5 outer_size_is "$main" 244x345 ||
+  fail "after maximise and restore the main window is $(outer_size "$main"), not 244x345"
+ok "maximised the main window fills the 640 x 480 screen; restored, it is 244 x 345 again"
+
 # The filename list: right-click in the list, "Load filename list...", the
 # list's path typed into the file dialog.
 xdotool mousemove --window "$main" 120 120 click 3
@@ -250,8 +301,16 @@ traced "MessageBox Confirmation: Please click \"Yes\"" ||
 xdotool windowactivate --sync "$confirmation" 2>/dev/null || true
 xdotool key alt+y
 find_window '^Compression Report$' report
+xdotool windowactivate --sync "$report" 2>/dev/null || true
 sleep 0.3
 screenshot "$report" compression-report.png
+# The title shows whole: drawn as wide as the whole title is (a cut title is
+# narrower: "Compre... Report").
+text_width="$(title_text_width "Compression Report")"
+ink_width="$(title_ink_width "$report")"
+((ink_width >= text_width - 4)) ||
+  fail "the report's title is drawn $ink_width pixels wide, the whole title $text_width: it is cut (the box is $(outer_size "$report"))"
+ok "the report box, $(outer_size "$report"), shows its title whole ($ink_width of $text_width pixels)"
 new_total=0
 for p in "${pages[@]}"; do new_total=$((new_total + $(stat -c %s "$site/$p"))); done
 percent=$(((old_total - new_total) * 100 / old_total))

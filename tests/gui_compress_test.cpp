@@ -91,6 +91,28 @@ TEST_F(CompressAllTest, AFileDroppedDuringTheRunIsCompactedInTheSameRun) {
   ExpectList({drive.Win("a.htm"), drive.Win("missing.htm"), drive.Win("b.php")}, false);
 }
 
+// Names need not be UTF-8: a file named in Latin-1, dropped from a file
+// manager, is listed by its own bytes, shown with a replacement glyph for
+// the byte that is no character, and compacted. A read-only one beside it
+// counts 0 and, as any file that cannot be rewritten, shows no message.
+TEST_F(CompressAllTest, FilesNamedInLatin1AreDroppedShownAndCompacted) {
+  const std::string name = "caf\xE9.html", readOnly = "na\xEFve.htm";
+  drive.Write(name, kLoose);
+  drive.Write(readOnly, kLoose, 0444);
+  ASSERT_TRUE(FileUrl(drive.Host(name)).endsWith("/caf%E9.html"));
+  Drop({drive.Host(name), drive.Host(readOnly)});
+  ExpectList({drive.Win(name), drive.Win(readOnly)}, false);
+  EXPECT_EQ(form->ListBox1->item(0)->text(),
+            QString::fromStdString(drive.Win("caf")) + QChar::ReplacementCharacter + ".html");
+
+  Run();
+  EXPECT_EQ(drive.Read(name), kTight);
+  EXPECT_EQ(drive.Read(readOnly), kLoose);
+  ASSERT_EQ(boxes.size(), 2u);  // the question and the report
+  EXPECT_EQ(LastBox().text,
+            "Total old size: 19 bytes\rTotal new size: 11 bytes\rCompression percentage: 42%");
+}
+
 TEST_F(CompressAllTest, MissingFilesAndFoldersCountZero) {
   std::filesystem::create_directory(drive.Host("folder"));
   Add({"missing.htm", "folder"});

@@ -2,6 +2,7 @@
 // every way of adding, deleting, loading and saving.
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@ namespace trimwell::test {
 namespace {
 
 using namespace std::string_literals;
+using namespace Qt::StringLiterals;
 using vcl::BoxIcon;
 using vcl::BoxResult;
 
@@ -60,9 +62,12 @@ TEST_F(FileListTest, AddFilesTakesTheDialogsNamesOrLeavesTheListOnCancel) {
 }
 
 // The real open dialog, typed into as a person would: a name that does not
-// exist is taken as typed, next to one that does.
-TEST_F(FileListTest, AddFilesDialogTakesTypedNamesThatDoNotExist) {
+// exist is taken as typed, next to one that does; a name in Latin-1, which
+// the dialog shows (and so writes) with a replacement glyph, comes back as
+// the file's own name.
+TEST_F(FileListTest, AddFilesDialogTakesNamesInAnyBytesAndTypedNamesThatDoNotExist) {
   drive.Write("x.php", "<?php ?>");
+  drive.Write("caf\xE9.html", "<p>");
   vcl::SetDialogAnswerer(nullptr);
   QTimer::singleShot(0, [this] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -74,14 +79,36 @@ TEST_F(FileListTest, AddFilesDialogTakesTypedNamesThatDoNotExist) {
     dialog->activateWindow();
     name->setFocus();
     QApplication::processEvents();
-    name->setText("\"x.php\" \"missing.htm\"");
+    name->setText(u"\"x.php\" \"caf\uFFFD.html\" \"missing.htm\""_s);
     auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
     ASSERT_NE(buttons, nullptr);
     buttons->button(QDialogButtonBox::Open)->click();
     if (dialog->isVisible()) dialog->reject();  // the names were refused
   });
   form->Files1->trigger();
-  ExpectList({drive.Win("x.php"), drive.Win("missing.htm")}, false);
+  ExpectList({drive.Win("x.php"), drive.Win("caf\xE9.html"), drive.Win("missing.htm")}, false);
+}
+
+// The mapping back from the dialog's names, also through a folder whose name
+// is not UTF-8; a name that reads exactly as shown is taken before one that
+// only decodes to it, and a name that matches nothing stays as written.
+TEST(DialogNames, MapBackToTheNamesOnDisk) {
+  TempDrive drive;
+  std::filesystem::create_directory(drive.Host("d\xE9j\xE0"));
+  drive.Write("d\xE9j\xE0/caf\xE9.html", "");
+  drive.Write("\xE9.htm", "");
+  drive.Write("\xEF\xBF\xBD.htm", "");  // U+FFFD in UTF-8
+  const QString root = QFile::decodeName(drive.root().c_str());
+  auto host = [&](const QString& shown) { return vcl::HostName(root + shown); };
+  EXPECT_EQ(host(u"/d\uFFFDj\uFFFD/caf\uFFFD.html"_s), drive.Host("d\xE9j\xE0/caf\xE9.html"));
+  EXPECT_EQ(host(u"/\uFFFD.htm"_s), drive.Host("\xEF\xBF\xBD.htm"));
+  EXPECT_EQ(host(u"/new\uFFFD.htm"_s), drive.Host("new\xEF\xBF\xBD.htm"));
+  EXPECT_EQ(host(u"/x.htm"_s), drive.Host("x.htm"));
+}
+
+// Bytes that are no character, and control characters, show as U+FFFD.
+TEST(ListBoxText, ShowsAReplacementGlyphForWhatCannotBeDrawn) {
+  EXPECT_EQ(vcl::ScreenName("caf\xE9\t\x7F.\xC3\xA9"), u"caf\uFFFD\uFFFD\uFFFD.\u00E9"_s);
 }
 
 struct DeleteCase {

@@ -65,12 +65,18 @@ class MainWindowTest : public ::testing::Test {
     EXPECT_TRUE(form->SpeedButton1->isEnabled());
   }
 
-  // Drops host files on the window as a file manager would.
+  // A host path as a file manager writes it in a drop: a file URL with
+  // every byte that is not a plain character as "%XX" ("caf\xE9" is "caf%E9").
+  static QByteArray FileUrl(const std::string& hostPath) {
+    return "file://" + QByteArray::fromStdString(hostPath).toPercentEncoding("/");
+  }
+
+  // Drops host files on the window as a file manager would: a URI list.
   void Drop(const std::vector<std::string>& hostPaths) {
     QMimeData data;
-    QList<QUrl> urls;
-    for (const std::string& p : hostPaths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
-    data.setUrls(urls);
+    QByteArray uris;
+    for (const std::string& p : hostPaths) uris += FileUrl(p) + "\r\n";
+    data.setData("text/uri-list", uris);
     QPoint at(20, 30);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &enter);

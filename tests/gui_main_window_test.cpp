@@ -5,7 +5,9 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -140,6 +142,23 @@ TEST(ButtonGlyphs, AreTheBlueOutlinedPlusAndMinusOnTransparentOlive) {
   };
   check(PlusGlyph(), plus);
   check(MinusGlyph(), minus);
+}
+
+// A box is wide enough for its title beside the title bar's buttons, also
+// when its text is short: Qt's own allowance leaves the title cut.
+TEST(MessageBoxes, AreWideEnoughForTheirTitle) {
+  int width = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    width = box->width();
+    box->accept();
+  });
+  vcl::MessageBox("Total old size: 0 bytes", "Compression Report", vcl::BoxIcon::None,
+                  vcl::BoxButtons::Ok);
+  const int fit = vcl::TitleFitWidth("Compression Report");
+  EXPECT_GT(fit, vcl::TitleFitWidth("Error"));
+  EXPECT_GE(width, fit);
 }
 
 TEST(DialogFilters, EachDescriptionKeepsItsMasks) {

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,6 +43,18 @@ constexpr const char* kListFilter = "Filename Lists (*.list)|*.list|All Files (*
 constexpr const char* kDeleteSelectedQuestion =
     "Do you want to delete the selected item(s) from the file list?";
 constexpr const char* kDeleteAllQuestion = "Do you want to delete all item(s) from the file list?";
+
+// The host path a dropped file URL names, byte for byte. File managers write
+// each byte of a name that is not a plain character as "%XX", whatever the
+// name's encoding; the path is decoded from that form, since decoding it as
+// text would turn a name that is not UTF-8 (Latin-1 "caf\xE9") into another.
+// A host name is kept the way the URL's local file form writes it ("//host/...").
+std::string HostPathOf(const QUrl& url) {
+  QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  QString host = url.host(QUrl::FullyEncoded);
+  if (!host.isEmpty()) path.prepend("//" + host.toLatin1());
+  return path.toStdString();
+}
 
 bool Ask(const char* question) {
   return vcl::MessageBox(question, kConfirmationTitle, vcl::BoxIcon::Question,
@@ -279,8 +290,7 @@ void TMain::WMDropFiles(QDropEvent* Msg) {
     try {
       // The whole name is taken, however long: a shortened path would name
       // another file or none.
-      std::string host = QFile::encodeName(url.toLocalFile()).toStdString();
-      std::optional<std::string> path = platform::ToWindowsPath(host);
+      std::optional<std::string> path = platform::ToWindowsPath(HostPathOf(url));
       if (!path) throw std::runtime_error("the name cannot be written as a Windows path");
       AddFilePaths({*path});
     } catch (...) {
@@ -310,7 +320,7 @@ void TMain::ListBox1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers) {
 
 void TMain::ListBox1MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
   if (PlaceholderShown() || ListBox1->ItemIndex() < 0) return;
-  ListBox1->setToolTip(QString::fromLocal8Bit(ListBox1->Item(ListBox1->ItemIndex()).c_str()));
+  ListBox1->setToolTip(vcl::ScreenName(ListBox1->Item(ListBox1->ItemIndex())));
 }
 
 void TMain::Loadfilelist1Click(QObject*) {
@@ -376,7 +386,24 @@ QSize TMain::OuterSize() const {
 }
 
 void TMain::FitFrame() {
+  // Only the normal state's frame counts: a maximised (or full-screen) window
+  // has a frame of its own, often without borders, and a minimum taken from
+  // it would outlast the restore and leave the window larger than it was. A
+  // resize here would also undo the maximise.
+  QWindow* window = windowHandle();
+  if (!window) return;
   QSize extra = OuterSize() - size();
+  if (window->windowStates() != Qt::WindowNoState) {
+    // (The normal frame can still show just after the state changed.)
+    if (extra != frameExtra_) otherStateExtra_ = extra;
+    return;
+  }
+  // The normal state is reported before the window manager gives the frame
+  // back, so just after a restore the other state's frame can still show.
+  if (otherStateExtra_) {
+    if (extra == *otherStateExtra_) return;
+    otherStateExtra_.reset();
+  }
   if (extra == frameExtra_) return;
   bool atStartSize = size() == kOuterSize - frameExtra_;
   frameExtra_ = extra;

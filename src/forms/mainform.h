@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,13 +97,16 @@ class TMain : public QMainWindow {
  private:
   void CreateControls();
   void CreateMenus();
-  // Keeps the outer size (frame included) at its start and minimum values
-  // once the window manager's frame is known.
   // The window's size with the window manager's frame around it.
   QSize OuterSize() const;
+  // Keeps the outer size (frame included) at its start and minimum values
+  // once the window manager's frame is known, measured in the normal state
+  // only (not maximised, full-screen or minimised).
   void FitFrame();
 
   QSize frameExtra_{0, 0};
+  // A frame seen while maximised or minimised, not taken for the normal one.
+  std::optional<QSize> otherStateExtra_;
   int runDepth_ = 0;           // batch runs in progress (they let events through)
   bool closePending_ = false;  // a close asked for during a run
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include "platform/dir_search.h"
 #include "platform/paths.h"
 #include "vcl/application.h"
 
@@ -75,12 +76,49 @@ std::optional<std::vector<std::string>> ShowDialog(const DialogRequest& request,
     dialog.setDefaultSuffix(QString::fromLocal8Bit(request.defaultExt.c_str()));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   std::vector<std::string> names;
-  for (const QString& name : dialog.Chosen())
-    names.push_back(QFile::encodeName(name).toStdString());
+  for (const QString& name : dialog.Chosen()) names.push_back(HostName(name));
   return names;
 }
 
+// The entry of a host folder whose name reads as `component` on screen: the
+// one whose bytes are the component's UTF-8 form, else the first (in name
+// order) that decodes to it. Empty when there is none.
+std::string EntryReadingAs(const std::string& hostFolder, const QString& component) {
+  std::optional<std::string> folder = platform::ToWindowsPath(hostFolder);
+  if (!folder) return {};
+  const std::string exact = QFile::encodeName(component).toStdString();
+  std::string found;
+  platform::TSearchRec rec;
+  std::string pattern = *folder + (folder->back() == '\\' ? "*" : "\\*");
+  for (int rc = platform::FindFirst(pattern, platform::faAnyFile, rec); rc == 0;
+       rc = platform::FindNext(rec)) {
+    if (rec.Name == exact) {
+      found = exact;
+      break;
+    }
+    if (found.empty() && QFile::decodeName(QByteArray::fromStdString(rec.Name)) == component)
+      found = rec.Name;
+  }
+  platform::FindClose(rec);
+  return found;
+}
+
 }  // namespace
+
+std::string HostName(const QString& chosen) {
+  // Only a name that holds a replacement character can have lost bytes.
+  if (!chosen.contains(QChar::ReplacementCharacter) || !chosen.startsWith('/'))
+    return QFile::encodeName(chosen).toStdString();
+  std::string path;
+  for (const QString& component : chosen.split('/', Qt::SkipEmptyParts)) {
+    std::string name;
+    if (component.contains(QChar::ReplacementCharacter))
+      name = EntryReadingAs(path.empty() ? "/" : path, component);
+    if (name.empty()) name = QFile::encodeName(component).toStdString();
+    path += "/" + name;
+  }
+  return path.empty() ? "/" : path;
+}
 
 void SetDialogAnswerer(DialogAnswerer a) {
   answerer() = std::move(a);

@@ -49,6 +49,14 @@ class FileDialog {
   std::vector<std::string> files_;
 };
 
+// The host name that a name the dialog chose stands for, as bytes. The dialog
+// shows names decoded as UTF-8, with U+FFFD for the bytes that are not, so a
+// name in another encoding (Latin-1 "caf\xE9.html") comes back as a name
+// that does not exist. Each such component is mapped back to the entry of
+// its folder that reads the same (a name that reads exactly so comes first);
+// components that match no entry (typed names) are taken as written.
+std::string HostName(const QString& chosen);
+
 // The dialog's name filters for a filter string: each description followed by
 // its masks in parentheses. A "*.*" mask means every name, with or without a dot.
 QStringList NameFilters(const std::string& filter);

@@ -52,6 +52,13 @@ class RowDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+QString ScreenName(const std::string& bytes) {
+  QString text = QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  for (QChar& c : text)
+    if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+  return text;
+}
+
 ListBox::ListBox(QWidget* parent, int itemHeight) : QListWidget(parent), itemHeight_(itemHeight) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSortingEnabled(false);
@@ -79,8 +86,7 @@ std::vector<std::string> ListBox::Items() const {
 }
 
 void ListBox::Add(const std::string& entry) {
-  auto* it = new QListWidgetItem(
-      QString::fromLocal8Bit(entry.data(), static_cast<qsizetype>(entry.size())));
+  auto* it = new QListWidgetItem(ScreenName(entry));
   // The bytes are kept as they came: a name need not be valid in the locale.
   it->setData(kEntryRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
   addItem(it);

@@ -13,6 +13,11 @@
 
 namespace trimwell::vcl {
 
+// How an entry's bytes read on screen: the locale's text (UTF-8), with a
+// replacement glyph (U+FFFD) for every byte that is not part of a valid
+// character and for every control character, which no font draws.
+QString ScreenName(const std::string& bytes);
+
 class ListBox : public QListWidget {
   Q_OBJECT
 

@@ -1,7 +1,13 @@
 #include "vcl/message_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 #include "vcl/application.h"
 #include "vcl/trace.h"
@@ -30,7 +36,34 @@ QMessageBox::Icon ToQt(BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Makes the box at least `width` wide. The box sizes itself to its layout
+// when it is shown, so the width goes into the layout: a row of its own that
+// holds nothing but that width.
+void SetLeastWidth(QMessageBox& box, int width) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  if (QScreen* screen = box.screen()) width = std::min(width, screen->availableGeometry().width());
+  QMargins margins = grid->contentsMargins();
+  int inner = width - margins.left() - margins.right();
+  if (inner <= 0) return;
+  grid->addItem(new QSpacerItem(inner, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(),
+                0, 1, grid->columnCount());
+}
+
 }  // namespace
+
+int TitleFitWidth(const QString& title) {
+  // The font Qt itself measures a box's title in: the desktop's title bar
+  // font where the platform names one, else the general font.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  QFontMetrics metrics(font);
+  // A title bar is about the font's height and a few pixels more; its icon
+  // and each of its three buttons is about as wide as the bar is high.
+  const int bar = metrics.height() + 8;
+  const int padding = 2 * metrics.averageCharWidth();
+  return metrics.horizontalAdvance(title) + 2 * padding + 4 * bar;
+}
 
 void SetBoxAnswerer(BoxAnswerer a) {
   answerer() = std::move(a);
@@ -67,6 +100,7 @@ BoxResult MessageBox(const std::string& text, const std::string& title, BoxIcon 
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
+  SetLeastWidth(box, TitleFitWidth(box.windowTitle()));
   int chosen = box.exec();
   if (buttons == BoxButtons::Ok) return BoxResult::Ok;
   return chosen == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;

@@ -30,6 +30,13 @@ void SetBoxAnswerer(BoxAnswerer answerer);
 BoxResult MessageBox(const std::string& text, const std::string& title, BoxIcon icon,
                      BoxButtons buttons);
 
+// The width a box needs for its title to show whole in the window manager's
+// title bar: the title in the desktop's title font (bold, as most title bars
+// draw it) with room on its sides for the window icon and the minimise,
+// maximise and close buttons. Boxes are made at least this wide (Qt's own
+// allowance leaves too little room for the buttons).
+int TitleFitWidth(const QString& title);
+
 // The text as it reads on screen: every CR LF, lone CR and lone LF a line break.
 QString ScreenText(const std::string& text);
 
