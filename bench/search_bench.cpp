@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   trimwell::TFileSearch search;
-  search.SetSearchFile(*folder + "\\" + (argc > 2 ? argv[2] : "*.*htm*"));
+  search.SetSearchFolder(*folder, argc > 2 ? argv[2] : "*.*htm*");
   search.RecurseSubFolders = !(argc > 3 && std::string(argv[3]) == "--no-recurse");
   long long matches = 0;
   search.OnFileFind = [&](std::string, trimwell::TSearchRec) { ++matches; };

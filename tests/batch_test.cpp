@@ -2,6 +2,7 @@
 // place of a person, and the text of its report.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/parallel_batch.h"
 #include "core/batch.h"
 #include "temp_dir.h"
 
@@ -25,6 +27,10 @@ class FakeWindow : public BatchWindow, public ProgressSink {
   Strings entries;
   bool answer = true;
   std::function<void(FakeWindow&)> onPump;  // runs inside each pump
+  // Interrupted() answers yes from its call number `interruptAfter` + 1 on;
+  // it may be asked from worker threads.
+  int interruptAfter = -1;
+  std::atomic<int> interruptChecks{0};
 
   Strings questions, statuses;
   std::vector<int> itemIndexes, positions;
@@ -51,6 +57,7 @@ class FakeWindow : public BatchWindow, public ProgressSink {
   void ShowReport(const std::string& title, const std::string& text) override {
     report.emplace(title, text);
   }
+  bool Interrupted() override { return interruptAfter >= 0 && interruptChecks++ >= interruptAfter; }
   void SetMaximum(int) override {}
   void SetPosition(int position) override { positions.push_back(position); }
 };
@@ -171,6 +178,29 @@ TEST_F(BatchTest, EntryDeletedDuringThePumpStopsTheRunWithoutReport) {
   EXPECT_EQ(window_.statuses, (Strings{"1/2", "2/2"}));
   EXPECT_EQ(drive_.Read("a.htm"), kNew);
   EXPECT_EQ(drive_.Read("b.htm"), kOld);
+}
+
+// Once the window says it is interrupted, no further file is started, by one
+// worker or by several: the files in hand are finished, and the report
+// covers the files done. (trimwell-cli's tests send it real signals.)
+TEST_F(BatchTest, AnInterruptedRunStartsNoFurtherFile) {
+  for (int jobs : {1, 3}) {
+    SCOPED_TRACE(jobs);
+    FakeWindow window;
+    for (int i = 0; i < 10; ++i) {
+      std::string name = std::to_string(i) + ".htm";
+      drive_.Write(name, kOld);
+      window.entries.push_back(drive_.Win(name));
+    }
+    window.interruptAfter = 4;
+    EXPECT_TRUE(cli::CompressAllParallel(window, jobs));
+    for (int i = 0; i < 10; ++i)
+      EXPECT_EQ(drive_.Read(std::to_string(i) + ".htm"), i < 4 ? kNew : kOld) << i;
+    ASSERT_TRUE(window.report);
+    EXPECT_EQ(window.report->second,
+              "Total old size: 92 bytes\rTotal new size: 80 bytes\rCompression percentage: 13%");
+    EXPECT_EQ(window.statuses, (Strings{"1/10", "2/10", "3/10", "4/10", "Ready"}));
+  }
 }
 
 TEST(CompressionReportTextTest, PercentageIsTruncatedTowardZero) {

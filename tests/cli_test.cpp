@@ -1,9 +1,11 @@
 // trimwell-cli run as a real process on real files.
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "search_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +45,31 @@ class CliTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // Runs the CLI on a terminal (standard input, output and error), and
+  // returns what it printed there.
+  CliRun OnTerminal(std::vector<std::string> args) {
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) Exec(args);
+    CliRun run;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+      run.out.append(buf, static_cast<size_t>(n));
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+
+  [[noreturn]] static void Exec(std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(TRIMWELL_CLI)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(TRIMWELL_CLI, argv.data());
+    _exit(127);
+  }
+
   // Runs the CLI with standard input from /dev/null (not a terminal).
   CliRun Cli(std::vector<std::string> args) {
     fs::path out = dir_ / ".out", err = dir_ / ".err";
@@ -52,11 +81,7 @@ class CliTest : public testing::Test {
       dup2(in, 0);
       dup2(o, 1);
       dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(TRIMWELL_CLI)};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(TRIMWELL_CLI, argv.data());
-      _exit(127);
+      Exec(args);
     }
     CliRun run;
     int status = 0;
@@ -144,6 +169,7 @@ TEST_F(CliTest, UsageErrors) {
       {{"--jobs"}, 2},
       {{"--jobs", "0", "x"}, 2},
       {{"--jobs=many", "x"}, 2},
+      {{"-0", "x"}, 2},  // goes with --list-only
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
@@ -342,6 +368,253 @@ TEST_F(CliTest, AsksOnATerminal) {
   close(master);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Slurp(a), "<b>\r\n");
+}
+
+// A link planted in a searched folder, to a file or a folder elsewhere
+// (another folder here, standing for /etc), is passed over: what it points
+// to is left alone, and the count of links says so. The folder named on the
+// command line may itself be a link. --follow-links follows them.
+TEST_F(CliTest, LinksInASearchedFolderAreNotFollowed) {
+  std::string secret = File("etc/secret.html", "  root:x:0:0\n");
+  std::string elsewhere = File("elsewhere/page.htm", "  <p>\n");
+  std::string a = File("web/a.htm", "  <a>\n");
+  fs::create_symlink(secret, dir_ / "web/about.html");
+  fs::create_symlink(dir_ / "elsewhere", dir_ / "web/linked");
+  fs::create_symlink(dir_ / "web", dir_ / "weblink");
+  std::string web = (dir_ / "web").string(), weblink = (dir_ / "weblink").string();
+  const std::string count =
+      "trimwell-cli: passed over 2 symbolic links; --follow-links follows them\n";
+
+  CliRun run = Cli({"--yes", web});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, count);
+  EXPECT_EQ(Slurp(a), "<a>\r\n");
+  EXPECT_EQ(Slurp(secret), "  root:x:0:0\n");
+  EXPECT_EQ(Slurp(elsewhere), "  <p>\n");
+
+  run = Cli({"--list-only", weblink});
+  EXPECT_EQ(run.out, weblink + "/a.htm\n");
+  EXPECT_EQ(run.err, count);
+  run = Cli({"--list-only", "--follow-links", web});
+  EXPECT_EQ(run.out, web + "/a.htm\n" + web + "/about.html\n" + web + "/linked/page.htm\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// A folder is searched as named: ";" does not split it into a folder and
+// further masks, "*" and "?" are no wildcards in it, and its length is not
+// limited with the masks'. Each decoy is what the old reading searched.
+TEST_F(CliTest, AFolderIsSearchedAsNamed) {
+  const std::string longName(100, 'l');
+  struct Case {
+    std::string folder, decoy;
+  } cases[] = {
+      {"site;old", "old"},
+      {"we*rd", "we!rd"},
+      {"q?", "qq"},
+      {longName + "/" + longName + "/" + longName, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::string match = File(c.folder + "/a.htm", "  <a>\n");
+    std::string decoy = c.decoy.empty() ? "" : File(c.decoy + "/b.htm", "  <b>\n");
+    CliRun run = Cli({"--yes", (dir_ / c.folder).string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(match), "<a>\r\n");
+    if (!decoy.empty()) {
+      EXPECT_EQ(Slurp(decoy), "  <b>\n");
+    }
+  }
+}
+
+// With web/link pointing to ../real/sub, web/link/../page.html is
+// real/page.html, as cat shows it: on the command line and in a list.
+TEST_F(CliTest, HostPathsMeanWhatTheKernelMeans) {
+  fs::create_directories(dir_ / "real/sub");
+  std::string real = File("real/page.html", "  real\n");
+  std::string web = File("web/page.html", "  web\n");
+  fs::create_symlink("../real/sub", dir_ / "web/link");
+  std::string path = (dir_ / "web/link/../page.html").string();
+  std::string list = File("files.list", path + "\n");
+  for (std::vector<std::string> args : {std::vector<std::string>{path}, {"--list", list}}) {
+    SCOPED_TRACE(args[0]);
+    Spit(real, "  real\n");
+    args.insert(args.begin(), "--yes");
+    CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(real), "real\r\n");
+    EXPECT_EQ(Slurp(web), "  web\n");
+  }
+}
+
+// Names that no path of the engine can hold, and paths longer than the
+// system takes, are not passed over without a word: each is reported once
+// (not once per mask), and the exit status says that not all was done.
+TEST_F(CliTest, NamesThatCannotBeSearchedAreReported) {
+  trimwell::test::SearchTree tree;
+  tree.File("site/ok.htm");
+  tree.File("site/a\\b.htm");
+  tree.File("site/odd\\dir/x.htm");
+  std::string rel = "site";
+  while (4094 - tree.Host(rel).size() > 255) rel += "/" + std::string(200, 'd');
+  std::string longest = rel + "/" + std::string(4094 - tree.Host(rel).size(), 'f');
+  tree.Folder(longest);
+  tree.MakeAt(longest, "n.htm", false);
+
+  CliRun run = Cli({"--yes", tree.Host("site")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, tree.Host("site/a\\b.htm") +
+                         ": could not read: the path cannot be named on any drive\n" +
+                         tree.Host(longest + "/n.htm") +
+                         ": could not read: the path is longer than the system takes\n" +
+                         tree.Host("site/odd\\dir") +
+                         ": could not search: the path cannot be named on any drive\n");
+  EXPECT_EQ(tree.Read("site/ok.htm"), "<p>\r\n");
+}
+
+// A file name can hold any byte. On a terminal, control bytes in the names
+// printed are shown as \xHH, so that a name holding ESC ] 0 ; ... BEL can
+// neither retitle the window nor clear the screen; piped, paths stay raw.
+TEST_F(CliTest, ControlBytesInNamesAreEscapedOnATerminal) {
+  const std::string evil = "a\x1b]0;pwned\x07\x1b[2J.html", c1 = "b\xc2\x9b"
+                                                                 "31m.htm";
+  std::string raw = File("t/" + evil, "  <a>\n");
+  File("t/" + c1, "  <b>\n");
+  fs::permissions(raw, fs::perms::owner_read);  // read-only: a message even with --quiet
+  std::string t = (dir_ / "t").string();
+  const std::string shownEvil = t + "/a\\x1B]0;pwned\\x07\\x1B[2J.html";
+  const std::string shownC1 = t + "/b\\xC2\\x9B31m.htm";
+
+  CliRun run = OnTerminal({"--list-only", t});
+  EXPECT_EQ(run.out, shownEvil + "\r\n" + shownC1 + "\r\n");  // the terminal ends lines CR LF
+  run = OnTerminal({"--yes", "--quiet", t});
+  EXPECT_EQ(run.out, shownEvil + ": could not replace: file is read-only\r\n");
+  EXPECT_EQ(run.status, 1);
+
+  EXPECT_EQ(Cli({"--list-only", t}).out, raw + "\n" + t + "/" + c1 + "\n");
+}
+
+// -0 ends each path of --list-only with a NUL, so that a name holding a
+// line break stays one name.
+TEST_F(CliTest, ListOnlyWithNullEndsEachPathWithANul) {
+  File("n/a.html", "  x\n");
+  File("n/two\nlines.html", "  y\n");
+  std::string n = (dir_ / "n").string();
+  CliRun run = Cli({"--list-only", "-0", n});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, n + "/a.html" + '\0' + n + "/two\nlines.html" + '\0');
+  EXPECT_EQ(Cli({"--list-only", "--null", n}).out, run.out);
+}
+
+TEST_F(CliTest, BlankLinesInAListAreSkipped) {
+  std::string a = File("a.htm", "  x\n"), b = File("b.htm", "  y\n");
+  std::string list = File("files.list", "\n" + a + "\r\n\r\n  \t\n" + b + "\n\n");
+  CliRun run = Cli({"--yes", "--list", list});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Slurp(a), "x\r\n");
+  EXPECT_EQ(Slurp(b), "y\r\n");
+}
+
+// Ctrl-C, SIGTERM and SIGHUP stop the run after the file in hand: no
+// temporary file is left, every file holds its old bytes or its compacted
+// bytes, what was done is reported, and the exit status is 128 + the
+// signal. The signal is sent once the run is under way: its messages fill
+// a small pipe that the test reads only so far, so it cannot be finished.
+TEST_F(CliTest, ASignalStopsTheRunAfterTheFileInHand) {
+  const int kFiles = 300;
+  struct Case {
+    int signal, status;
+    std::string name;
+    std::vector<std::string> flags;
+  } cases[] = {
+      {SIGINT, 130, "SIGINT", {"--jobs", "1"}},
+      {SIGTERM, 143, "SIGTERM", {"--jobs", "1"}},
+      // Eight workers do not wait for the messages; they may be done with all.
+      {SIGHUP, 129, "SIGHUP", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / "run";
+    fs::remove_all(folder);
+    // Every other file holds a NUL: it is skipped with a message on stderr.
+    std::vector<std::string> paths, before, compacted;
+    for (int i = 0; i < kFiles; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%03d-", i);
+      std::string text =
+          i % 2 ? "   <p>" + std::to_string(i) + "</p>\n\n" : std::string("  a\0b\n", 6);
+      paths.push_back(File("run/" + std::string(name) + std::string(150, 'x') + ".html", text));
+      before.push_back(text);
+      compacted.push_back(i % 2 ? "<p>" + std::to_string(i) + "</p>\r\n" : text);
+    }
+
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    ASSERT_EQ(fcntl(err[0], F_SETPIPE_SZ, 4096), 4096) << "the run's messages must overflow it";
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      int out = open((dir_ / ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err[1], 2);
+      close(err[0]);
+      std::vector<std::string> args = c.flags;
+      args.insert(args.begin(), "--yes");
+      args.push_back(folder.string());
+      Exec(args);
+    }
+    close(err[1]);
+    std::string messages;
+    char buf[256];
+    for (ssize_t n; messages.size() < 2048 && (n = read(err[0], buf, sizeof buf)) > 0;)
+      messages.append(buf, static_cast<size_t>(n));
+    kill(pid, c.signal);
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;)
+      messages.append(buf, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+
+    std::string said = "trimwell-cli: interrupted by " + c.name + " after ";
+    size_t at = messages.find(said);
+    ASSERT_NE(at, std::string::npos) << messages;
+    int done = std::stoi(messages.substr(at + said.size()));
+    EXPECT_EQ(messages.substr(at + said.size() + std::to_string(done).size()),
+              " of " + std::to_string(kFiles) + " files\n");
+    EXPECT_GE(done, 8);  // the messages read came from files done
+    int64_t oldTotal = 0, newTotal = 0, changed = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      std::string now = Slurp(paths[static_cast<size_t>(i)]);
+      EXPECT_TRUE(now == before[static_cast<size_t>(i)] || now == compacted[static_cast<size_t>(i)])
+          << i;
+      changed += now != before[static_cast<size_t>(i)];
+      if (i < done) {
+        oldTotal += static_cast<int64_t>(before[static_cast<size_t>(i)].size());
+        newTotal += static_cast<int64_t>(now.size());
+      }
+    }
+    EXPECT_LE(changed, done);
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find("trimwell"), std::string::npos);
+    if (c.flags.empty()) continue;
+    // One file after another: the files done are the first ones (the one in
+    // hand when the signal came may have been left as it was), and the report
+    // adds up exactly those.
+    EXPECT_LT(done, kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+      if (i == done - 1) continue;
+      EXPECT_EQ(Slurp(paths[static_cast<size_t>(i)]),
+                (i < done ? compacted : before)[static_cast<size_t>(i)])
+          << i;
+    }
+    std::string report = Slurp(dir_ / ".out");
+    EXPECT_EQ(report.substr(0, report.find("Compression")),
+              "Total old size: " + std::to_string(oldTotal) +
+                  " bytes\nTotal new size: " + std::to_string(newTotal) + " bytes\n");
+  }
 }
 
 }  // namespace

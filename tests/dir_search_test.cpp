@@ -102,6 +102,15 @@ TEST(DirSearchTest, RecordsDescribeEveryKindOfEntry) {
   EXPECT_EQ(e[4].Attr, faReadOnly | faArchive);
   EXPECT_EQ(e[5].Attr, faArchive);
   EXPECT_EQ(e[5].Size, 5);
+  // Links say so, dangling or not; the other entries are no links.
+  std::vector<bool> links;
+  for (const TSearchRec& rec : e) links.push_back(rec.FindData.IsLink);
+  EXPECT_EQ(links, (std::vector<bool>{false, true, false, true, false, false}));
+
+  // Asked for, the name holding "\" comes too, marked.
+  Listing all = List(tree.Win("site/b*.htm"), faAnyFile | faUnnamable);
+  ASSERT_EQ(Names(all), std::vector<std::string>{"back\\slash.htm"});
+  EXPECT_EQ(all.entries[0].Attr, faUnnamable | faArchive);
 
   // Without the hidden and directory bits in the mask, those entries are left out.
   EXPECT_EQ(Names(List(tree.Win("site/*.htm"), 0)),
@@ -187,6 +196,44 @@ TEST(DirSearchTest, ErrorsLeaveNothingOpen) {
   EXPECT_EQ(FindNext(rec), kErrorInvalidHandle);
   EXPECT_EQ(FindNext(copy), kErrorInvalidHandle);  // a copy shares the enumeration
   FindClose(rec);                                  // harmless twice
+}
+
+// LookUpEntry takes the last name as written, where FindFirst would read
+// "*" and "?" as wildcards and fall back to matching without case; and an
+// enumeration tells which folder it has open.
+TEST(DirSearchTest, LookUpEntryAndTheFolderAnEnumerationHasOpen) {
+  test::SearchTree tree;
+  tree.File("we!rd/a.htm");  // the first match of the mask "we*rd"
+  tree.File("we*rd/b.htm");
+  tree.File("a:b/c.htm");
+  tree.Link("link", "we*rd");
+  TSearchRec rec;
+  ASSERT_EQ(FindFirst(tree.Win("we*rd"), faAnyFile, rec), 0);
+  EXPECT_EQ(rec.Name, "we!rd");
+  FindClose(rec);
+
+  struct stat st;
+  ASSERT_EQ(stat(tree.Host("we*rd").c_str(), &st), 0);
+  ASSERT_EQ(LookUpEntry(tree.Win("we*rd"), faAnyFile, rec), 0);
+  EXPECT_EQ(rec.Name, "we*rd");
+  EXPECT_EQ(rec.FindData.Inode, st.st_ino);
+  EXPECT_FALSE(rec.FindHandle);
+  ASSERT_EQ(LookUpEntry(tree.Win("link"), faAnyFile, rec), 0);
+  EXPECT_EQ(rec.FindData.Inode, st.st_ino);  // described by what it points to
+  EXPECT_TRUE(rec.FindData.IsLink);
+  ASSERT_EQ(LookUpEntry(tree.Win("a:b"), faAnyFile, rec), 0);
+  EXPECT_EQ(rec.Name, "a:b");
+  EXPECT_EQ(LookUpEntry(tree.Win("WE*RD"), faAnyFile, rec), kErrorFileNotFound);
+  EXPECT_EQ(LookUpEntry(tree.Win("we*rd"), 0, rec), kErrorFileNotFound);  // no directory bit
+  EXPECT_EQ(LookUpEntry(tree.Win(""), faAnyFile, rec), kErrorFileNotFound);
+  EXPECT_EQ(LookUpEntry(tree.Win("gone/x"), faAnyFile, rec), kErrorPathNotFound);
+
+  for (const char* folder : {"we*rd/*.*", "link/*.*"}) {
+    ASSERT_EQ(FindFirst(tree.Win(folder), faAnyFile, rec), 0);
+    EXPECT_EQ(OpenedFolder(rec).Inode, st.st_ino) << folder;
+    FindClose(rec);
+    EXPECT_EQ(OpenedFolder(rec).Inode, 0u);
+  }
 }
 
 TEST(DirSearchTest, IsFolder) {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "search_tree.h"
 
 namespace trimwell {
@@ -24,9 +26,24 @@ int OpenFds() {
   return count;
 }
 
-// Records every event of a search as "folder PATH", "file PATH" or "finish".
+const char* ReasonName(TPassOverReason reason) {
+  switch (reason) {
+    case TPassOverReason::Link:
+      return "link";
+    case TPassOverReason::Unnamable:
+      return "unnamable";
+    case TPassOverReason::PathTooLong:
+      return "too long";
+    case TPassOverReason::FolderChanged:
+      return "changed";
+  }
+  return "?";
+}
+
+// Records every event of a search as "folder PATH", "file PATH", "finish",
+// or the reason an entry was passed over and its path ("link PATH").
 struct Recorder {
-  Events events;
+  Events events, passed;
   std::vector<TSearchRec> folderInfo, fileInfo;
 
   void Bind(TFileSearch& search) {
@@ -39,6 +56,10 @@ struct Recorder {
       fileInfo.push_back(info);
     };
     search.OnFinish = [this](TFileSearch&) { events.push_back("finish"); };
+    search.OnPassOver = [this](std::string fullpath, TSearchRec info, TPassOverReason reason) {
+      passed.push_back(ReasonName(reason) + (" " + fullpath) + info.Name);
+      events.push_back(passed.back());
+    };
   }
 };
 
@@ -240,11 +261,192 @@ TEST_F(FileSearchTreeTest, ALinkBackUpTheTreeIsNotFollowedRoundAgain) {
     recorder_.events.push_back("folder " + fullpath);
     if (recorder_.events.size() > 50) search_.Stop = true;  // ends a runaway walk
   };
+  search_.FollowLinks = true;
   search_.SetSearchFile(W("site/*.php"));
   search_.Execute();
   EXPECT_EQ(recorder_.events,
             (Events{"folder " + W("site/"), "file " + W("site/b.php"), "folder " + W("site/sub1/"),
                     "folder " + W("site/sub1/deep/"), "folder " + W("site/sub2/"), "finish"}));
+}
+
+// A link planted in the tree, to a file or a folder elsewhere (another
+// temporary folder here, standing for /etc), is passed over unless links are
+// followed. The starting folder may itself be a link: the user chose it.
+TEST_F(FileSearchTreeTest, LinksArePassedOverUnlessFollowed) {
+  test::SearchTree outside('O');
+  outside.File("secret.html", "  root:x:0:0\n");
+  outside.File("dir/x.htm");
+  tree_.Link("site/about.html", outside.Host("secret.html"));
+  tree_.Link("site/dangling.htm", "nowhere");
+  tree_.Link("site/sub2/linked", outside.Host("dir"));
+  tree_.Link("sitelink", "site");
+  auto walk = [&](const std::string& start, bool follow) {
+    auto at = [&](const std::string& rel) { return W(start + "/" + rel); };
+    Events events{"folder " + at(""), "file " + at("a.htm")};
+    for (const char* link : {"about.html", "dangling.htm"})
+      events.push_back((follow ? "file " : "link ") + at(link));
+    for (const char* rest : {"folder sub1/", "file sub1/c.html", "folder sub1/deep/",
+                             "file sub1/deep/d.htm", "folder sub2/", "file sub2/e.htm"}) {
+      std::string event = rest;
+      size_t space = event.find(' ');
+      events.push_back(event.substr(0, space + 1) + at(event.substr(space + 1)));
+    }
+    if (follow) {
+      events.push_back("folder " + at("sub2/linked/"));
+      events.push_back("file " + at("sub2/linked/x.htm"));
+    } else {
+      events.push_back("link " + at("sub2/linked"));
+    }
+    events.push_back("finish");
+    return events;
+  };
+  struct Case {
+    std::string start;
+    bool follow;
+  } cases[] = {{"site", false}, {"site", true}, {"sitelink", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start + (c.follow ? " followed" : ""));
+    Recorder recorder;
+    recorder.Bind(search_);
+    search_.FollowLinks = c.follow;
+    search_.SetSearchFile(W(c.start + "/*.htm*"));
+    search_.Execute();
+    EXPECT_EQ(recorder.events, walk(c.start, c.follow));
+  }
+}
+
+// A folder swapped for a link between its listing and its entering, as an
+// attacker racing the search would do, is not searched: the folder opened
+// is not the one listed. Nothing of the folder swapped in is reported,
+// whether it has matches of its own or only sub-folders that hold them, and
+// whether links are followed or not.
+TEST_F(FileSearchTreeTest, AFolderSwappedForALinkAfterItsListingIsPassedOver) {
+  test::SearchTree outside('O');
+  outside.File("dir/x.htm");
+  outside.File("dir/deeper/y.php");
+  struct Case {
+    const char* mask;
+    bool follow;
+    Events events;
+  } cases[] = {
+      {"*.htm*",
+       false,
+       {"folder " + W("site/"), "file " + W("site/a.htm"), "folder " + W("site/sub1/"),
+        "changed " + W("site/sub1"), "folder " + W("site/sub2/"), "file " + W("site/sub2/e.htm"),
+        "finish"}},
+      {"*.htm*",
+       true,
+       {"folder " + W("site/"), "file " + W("site/a.htm"), "folder " + W("site/sub1/"),
+        "changed " + W("site/sub1"), "folder " + W("site/sub2/"), "file " + W("site/sub2/e.htm"),
+        "finish"}},
+      // Nothing in the swapped folder matches: the walk's own listing notices.
+      {"*.php",
+       false,
+       {"folder " + W("site/"), "file " + W("site/b.php"), "folder " + W("site/sub1/"),
+        "changed " + W("site/sub1"), "folder " + W("site/sub2/"), "finish"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + (c.follow ? " followed" : ""));
+    Recorder recorder;
+    recorder.Bind(search_);
+    search_.OnChangeFolder = [&](std::string fullpath, TSearchRec) {
+      recorder.events.push_back("folder " + fullpath);
+      if (fullpath != W("site/sub1/")) return;
+      std::filesystem::rename(tree_.Host("site/sub1"), tree_.Host("sub1.away"));
+      tree_.Link("site/sub1", outside.Host("dir"));
+    };
+    search_.FollowLinks = c.follow;
+    search_.SetSearchFile(W("site/") + c.mask);
+    search_.Execute();
+    EXPECT_EQ(recorder.events, c.events);
+    std::filesystem::remove(tree_.Host("site/sub1"));
+    std::filesystem::rename(tree_.Host("sub1.away"), tree_.Host("site/sub1"));
+  }
+}
+
+// A folder is given apart from the masks: ";", "*" and "?" in its name are
+// plain characters, it is never cut, and only the masks are split.
+TEST_F(FileSearchTreeTest, AFolderGivenApartIsSearchedAsNamed) {
+  const std::string longName(120, 'l');
+  tree_.File("site;old/a.htm");
+  tree_.File("old/b.htm");  // what splitting "site;old" at ";" would search
+  tree_.File("we*rd/c.htm");
+  tree_.File("we!rd/d.htm");  // what the wildcard in "we*rd" would match first
+  tree_.File("q?/e.htm");
+  tree_.File("qq/f.htm");
+  tree_.File(longName + "/" + longName + "/" + longName + "/g.htm");
+  tree_.File("site/sub1/css/s.css");
+  struct Case {
+    std::string folder, masks;
+    std::vector<std::string> found;
+  } cases[] = {
+      {W("site;old"), "*.htm", {W("site;old/a.htm")}},
+      {W("we*rd"), "*.htm", {W("we*rd/c.htm")}},
+      {W("q?") + "\\", "*.htm", {W("q?/e.htm")}},
+      // More than 255 characters of folder, and masks naming a sub-folder.
+      {W(longName + "/" + longName + "/" + longName),
+       "*.htm;*.php",
+       {W(longName + "/" + longName + "/" + longName + "/g.htm")}},
+      {W("site"),
+       "*.php;sub1\\*.htm*;css\\*.css",
+       {W("site/b.php"), W("site/sub1/c.html"), W("site/sub1/deep/d.htm"),
+        W("site/sub1/css/s.css")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Recorder recorder;
+    recorder.Bind(search_);
+    search_.SetSearchFolder(c.folder, c.masks);
+    search_.Execute();
+    EXPECT_EQ(search_.FilesFound(), c.found);
+    EXPECT_EQ(recorder.passed, Events{});
+    EXPECT_EQ(search_.SearchFile(), c.masks);
+  }
+  // The starting folder's record is its own, not a wildcard match's.
+  Recorder recorder;
+  recorder.Bind(search_);
+  search_.SetSearchFolder(W("we*rd"), "*.htm");
+  search_.Execute();
+  EXPECT_EQ(recorder.folderInfo[0].Name, "we*rd");
+
+  search_.SetSearchFile(W("site/*.php"));
+  EXPECT_FALSE(search_.SearchFolder());
+}
+
+// Names that no Windows-style path can hold, and paths longer than the
+// system takes, are reported rather than passed over without a word. The
+// folder at exactly the longest path is still searched.
+TEST_F(FileSearchTreeTest, NamesThatNoPathCanHoldAreReported) {
+  tree_.File("site/a\\b.htm");
+  tree_.File("site/a\\b.txt");  // matches no mask: nothing to say
+  tree_.File("site/odd\\dir/x.htm");
+  // site/deep/ddd.../ddd.../fff... whose host path is the longest there is.
+  std::string rel = "site/deep";
+  while (platform::kMaxHostPath - 1 - tree_.Host(rel).size() > 255)
+    rel += "/" + std::string(200, 'd');
+  size_t last = platform::kMaxHostPath - 1 - tree_.Host(rel).size();
+  std::string parent = rel, longest = rel + "/" + std::string(last, 'f');
+  tree_.File(parent + "/p.htm");
+  tree_.Folder(longest);
+  ASSERT_EQ(tree_.Host(longest).size(), platform::kMaxHostPath);
+  tree_.MakeAt(longest, "n.htm", false);
+  tree_.MakeAt(longest, "z", true);
+  tree_.MakeAt(parent, std::string(last + 1, 'g'), true);
+
+  recorder_.Bind(search_);
+  search_.SetSearchFile(W("site/*.htm"));
+  search_.Execute();
+  EXPECT_EQ(recorder_.passed,
+            (Events{"unnamable " + W("site/a\\b.htm"), "too long " + W(longest + "/n.htm"),
+                    "too long " + W(longest + "/z"),
+                    "too long " + W(parent + "/" + std::string(last + 1, 'g')),
+                    "unnamable " + W("site/odd\\dir")}));
+  EXPECT_EQ(search_.FilesFound(),
+            (std::vector<std::string>{W("site/a.htm"), W(parent + "/p.htm"),
+                                      W("site/sub1/deep/d.htm"), W("site/sub2/e.htm")}));
+  EXPECT_NE(
+      std::find(recorder_.events.begin(), recorder_.events.end(), "folder " + W(longest + "/")),
+      recorder_.events.end());
 }
 
 }  // namespace

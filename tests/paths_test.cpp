@@ -1,4 +1,7 @@
 // Windows-style paths mapped onto host folders through the drive table.
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -85,6 +88,47 @@ TEST_F(PathsTest, WindowsPathUsesTheDriveWithTheLongestRoot) {
       EXPECT_EQ(ToHostPath(*c.windows), ToHostPath(c.host).value()) << c.host;
     }
   }
+}
+
+// Host paths mean what the kernel means by them: with web/link pointing to
+// ../real/sub, web/link/../page.html is real/page.html, as cat shows. The
+// last name is kept as given, so a named link stays the link and a name
+// that does not exist yet still converts.
+TEST_F(PathsTest, HostPathsResolveByTheKernelUpToTheirLastName) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root_ + "/real/sub");
+  fs::create_directories(root_ + "/web");
+  fs::create_directories(root_ + "/odd\\name");
+  drive_.Write("real/page.html", "real");
+  drive_.Write("web/page.html", "web");
+  fs::create_symlink("../real/sub", root_ + "/web/link");
+  fs::create_symlink("../odd\\name", root_ + "/web/odd");
+  const struct {
+    std::string host;
+    std::optional<std::string> windows;
+  } cases[] = {
+      {"web/link/../page.html", "X:\\real\\page.html"},
+      {"web/link", "X:\\web\\link"},  // the link itself
+      {"web/link/", "X:\\web\\link"},
+      {"web/link/.", "X:\\real\\sub"},
+      {"web/link/..", "X:\\real"},
+      {"web/./link/../../web/page.html", "X:\\web\\page.html"},
+      {"web/link/new.html", "X:\\real\\sub\\new.html"},  // not made yet
+      // The folder part exists only so far: from there on it is lexical.
+      {"web/link/gone/../x.html", "X:\\real\\sub\\x.html"},
+      {"web/gone/../page.html", "X:\\web\\page.html"},
+      {"web/odd/x.html", std::nullopt},  // the link leads to a name holding "\"
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToWindowsPath(root_ + "/" + c.host), c.windows) << c.host;
+
+  // Relative paths too, against the working directory, which is kept as is.
+  std::string saved = fs::current_path();
+  ASSERT_EQ(chdir((root_ + "/web/link").c_str()), 0);
+  std::optional<std::string> relative = ToWindowsPath("../page.html");
+  std::string current = CurrentDirectory();
+  ASSERT_EQ(chdir(saved.c_str()), 0);
+  EXPECT_EQ(relative, "X:\\real\\page.html");
+  EXPECT_EQ(current, "X:\\real\\sub");
 }
 
 }  // namespace

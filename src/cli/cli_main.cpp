@@ -3,16 +3,21 @@
 #include <cctype>
 #include <iostream>
 #include <optional>
+#include <set>
 
 #include "cli/cli_options.h"
 #include "cli/parallel_batch.h"
+#include "cli/terminal_text.h"
 #include "cli/terminal_window.h"
 #include "core/FileFind.h"
 #include "core/filename_list.h"
 #include "platform/dir_search.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
 
 using namespace trimwell;
+using trimwell::cli::ForStderr;
+using trimwell::cli::ForStdout;
 
 namespace {
 
@@ -34,9 +39,17 @@ std::optional<std::string> EnginePath(const std::string& arg) {
   return platform::ToWindowsPath(arg);
 }
 
+constexpr const char* kUnnamable = "the path cannot be named on any drive";
+
 int Usage(const std::string& error) {
-  std::cerr << "trimwell-cli: " << error << "\n" << "Try 'trimwell-cli --help'.\n";
+  std::cerr << "trimwell-cli: " << ForStderr(error) << "\n"
+            << "Try 'trimwell-cli --help'.\n";
   return kExitUsage;
+}
+
+// A line of a filename list that holds nothing but blanks.
+bool IsBlank(const std::string& line) {
+  return line.find_first_not_of(" \t") == std::string::npos;
 }
 
 // The folder of a folder argument in the engine's form, ending with its
@@ -48,35 +61,74 @@ std::string FolderPrefix(std::string folder) {
   return folder;
 }
 
-// How a match is shown: under the argument as the user wrote it, so a host
-// path argument gives host paths ("site/a/index.html").
-std::string Display(const std::string& arg, const std::string& prefix, const std::string& path) {
-  if (LooksWindowsStyle(arg) || path.compare(0, prefix.size(), prefix) != 0) return path;
+// How a folder met in the search of `arg` is shown, ending with its
+// separator: under the argument as the user wrote it, so a host path
+// argument gives host paths ("site/a/"). The names in it are appended as
+// they are.
+std::string DisplayFolder(const std::string& arg, const std::string& prefix,
+                          const std::string& folder) {
+  if (LooksWindowsStyle(arg) || folder.compare(0, prefix.size(), prefix) != 0) return folder;
   std::string shown = arg;
   while (!shown.empty() && shown.back() == '/') shown.pop_back();
   shown += '/';
-  for (size_t i = prefix.size(); i < path.size(); ++i) shown += path[i] == '\\' ? '/' : path[i];
+  for (size_t i = prefix.size(); i < folder.size(); ++i)
+    shown += folder[i] == '\\' ? '/' : folder[i];
   return shown;
 }
 
+const char* WhyPassedOver(TPassOverReason reason) {
+  switch (reason) {
+    case TPassOverReason::Unnamable:
+      return kUnnamable;
+    case TPassOverReason::PathTooLong:
+      return "the path is longer than the system takes";
+    case TPassOverReason::FolderChanged:
+      return "the folder was replaced while it was searched";
+    case TPassOverReason::Link:
+      break;
+  }
+  return "a symbolic link";
+}
+
+// What the folder searches passed over. A path met again (by the next mask,
+// or by the file pass and the folder walk) counts once.
+struct PassedOver {
+  std::set<std::string> links;         // not followed
+  std::set<std::string> unsearchable;  // reported on standard error
+};
+
 // Searches a folder argument for the masks and appends its matches to the
 // batch in the order found. Matches that are folders are reported and left
-// out. False when the pattern list would not fit the search.
+// out; so are names that cannot be searched. False when the masks are
+// longer than the search takes.
 bool AddFolderMatches(const std::string& arg, const std::string& folder,
-                      const cli::Options& options, std::vector<cli::BatchEntry>& entries) {
+                      const cli::Options& options, std::vector<cli::BatchEntry>& entries,
+                      PassedOver& passed) {
+  if (options.masks.size() > TFileSearch::kMaxSearchFile) return false;
   std::string prefix = FolderPrefix(folder);
-  std::string searchFile = prefix + options.masks;
-  if (searchFile.size() > TFileSearch::kMaxSearchFile) return false;
   TFileSearch search;
-  search.SetSearchFile(searchFile);
+  search.SetSearchFolder(prefix, options.masks);
   search.RecurseSubFolders = options.recurse;
+  search.FollowLinks = options.followLinks;
   search.OnFileFind = [&](std::string fullpath, TSearchRec info) {
     std::string path = fullpath + info.Name;
+    std::string shown = DisplayFolder(arg, prefix, fullpath) + info.Name;
     if (info.Attr & platform::faDirectory) {
-      if (!options.quiet) std::cerr << Display(arg, prefix, path) << ": skipped: a folder\n";
+      if (!options.quiet) std::cerr << ForStderr(shown) << ": skipped: a folder\n";
       return;
     }
-    entries.push_back({path, Display(arg, prefix, path)});
+    entries.push_back({path, shown});
+  };
+  search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {
+    std::string path = fullpath + info.Name;
+    if (reason == TPassOverReason::Link) {
+      passed.links.insert(path);
+    } else if (passed.unsearchable.insert(path).second) {
+      std::cerr << ForStderr(DisplayFolder(arg, prefix, fullpath) + info.Name)
+                << ((info.Attr & platform::faDirectory) ? ": could not search: "
+                                                        : ": could not read: ")
+                << WhyPassedOver(reason) << "\n";
+    }
   };
   search.Execute();
   return true;
@@ -100,20 +152,27 @@ int main(int argc, char** argv) {
   std::vector<cli::BatchEntry> entries;
   int unnamed = 0;
   bool searched = false;
+  PassedOver passed;
   for (const std::string& arg : options.paths) {
     if (std::optional<std::string> path = EnginePath(arg)) {
       if (!platform::IsFolder(*path)) {
         entries.push_back({*path, arg});
-      } else if (AddFolderMatches(arg, *path, options, entries)) {
+      } else if (AddFolderMatches(arg, *path, options, entries, passed)) {
         searched = true;
       } else {
-        return Usage(arg + ": the folder and the masks are longer than " +
+        return Usage("--mask: the masks are longer than " +
                      std::to_string(TFileSearch::kMaxSearchFile) + " characters");
       }
     } else {
-      std::cerr << arg << ": could not read: the path cannot be named on any drive\n";
+      std::cerr << ForStderr(arg) << ": could not read: " << kUnnamable << "\n";
       ++unnamed;
     }
+  }
+  unnamed += static_cast<int>(passed.unsearchable.size());
+  if (!passed.links.empty() && !options.quiet) {
+    size_t links = passed.links.size();
+    std::cerr << "trimwell-cli: passed over " << links << " symbolic link"
+              << (links == 1 ? "" : "s") << "; --follow-links follows them\n";
   }
   for (const std::string& list : options.listFiles) {
     std::optional<std::string> path = EnginePath(list);
@@ -122,10 +181,19 @@ int main(int argc, char** argv) {
     if (!path || !LoadFilenameList(*path, listed, ioError))
       return Usage("cannot read the list " + list + ": " +
                    (path ? ioError.message : std::string("no such drive")));
-    for (const std::string& entry : listed) entries.push_back({entry, entry});
+    for (const std::string& entry : listed) {
+      if (IsBlank(entry)) continue;
+      if (std::optional<std::string> entryPath = EnginePath(entry)) {
+        entries.push_back({*entryPath, entry});
+      } else {
+        std::cerr << ForStderr(entry) << ": could not read: " << kUnnamable << "\n";
+        ++unnamed;
+      }
+    }
   }
   if (options.listOnly) {
-    for (const cli::BatchEntry& entry : entries) std::cout << entry.display << "\n";
+    for (const cli::BatchEntry& entry : entries)
+      std::cout << ForStdout(entry.display) << (options.nullSeparated ? '\0' : '\n');
     return unnamed ? kExitFailures : 0;
   }
   if (entries.empty()) {
@@ -147,8 +215,9 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
   } catch (const std::exception& e) {
-    std::cerr << "trimwell-cli: " << e.what() << "\n";
+    std::cerr << "trimwell-cli: " << ForStderr(e.what()) << "\n";
     return kExitFailures;
   }
+  if (int signal = platform::PendingInterrupt()) return platform::InterruptExitStatus(signal);
   return window.failures() + unnamed > 0 ? kExitFailures : 0;
 }

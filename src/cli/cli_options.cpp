@@ -14,7 +14,8 @@ std::string UsageText() {
              "Windows-style one (C:\\home\\ann\\site\\index.html). A folder is searched,\n"
              "with the folders below it, for the names that match the masks; its\n"
              "matches join the batch in the order found, and matches that are folders\n"
-             "are skipped.\n"
+             "are skipped. Symbolic links met in a folder are passed over (a folder\n"
+             "named on the command line may be one).\n"
              "\n"
              "Options:\n"
              "  --list FILE    add the entries of a filename list (one path per line)\n"
@@ -24,8 +25,11 @@ std::string UsageText() {
          kDefaultMasks +
          "\"\n"
          "  --no-recurse   search only the given folders, not the folders below them\n"
+         "  --follow-links report linked files and search linked folders too\n"
          "  --list-only    print the files that would be compacted, one per line,\n"
          "                 and do nothing else\n"
+         "  -0, --null     with --list-only: end each path with a NUL byte, not a\n"
+         "                 line break (for xargs -0)\n"
          "  --dry-run      report what would be saved; write nothing\n"
          "  --jobs N       work on N files at a time (default " +
          std::to_string(kDefaultJobs) +
@@ -36,8 +40,12 @@ std::string UsageText() {
          "  --help         show this text\n"
          "  --version      show the version\n"
          "\n"
-         "Exit status: 0 done, 1 some files could not be read or replaced,\n"
-         "2 usage error, missing list file, or not confirmed.\n";
+         "Blank lines in a filename list are skipped. On a terminal, control\n"
+         "bytes in file names are shown as \\xHH.\n"
+         "\n"
+         "Exit status: 0 done, 1 some files could not be read, searched or\n"
+         "replaced, 2 usage error, missing list file, or not confirmed; 130, 143\n"
+         "or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in hand.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -88,8 +96,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.jobs = jobs;
     } else if (arg == "--no-recurse") {
       options.recurse = false;
+    } else if (arg == "--follow-links") {
+      options.followLinks = true;
     } else if (arg == "--list-only") {
       options.listOnly = true;
+    } else if (arg == "-0" || arg == "--null") {
+      options.nullSeparated = true;
     } else if (arg == "--dry-run") {
       options.dryRun = true;
     } else if (arg == "--yes" || arg == "-y") {
@@ -104,6 +116,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       error = "unknown option " + arg;
       return false;
     }
+  }
+  if (options.nullSeparated && !options.listOnly) {
+    error = "-0 (--null) goes with --list-only";
+    return false;
   }
   return true;
 }

@@ -15,8 +15,10 @@ struct Options {
   std::vector<std::string> listFiles;  // --list FILE, in order
   std::string masks = kDefaultMasks;   // --mask: what a folder is searched for
   bool recurse = true;                 // --no-recurse clears it
+  bool followLinks = false;            // --follow-links: search through symbolic links
   int jobs = kDefaultJobs;             // --jobs: files worked on at a time
   bool listOnly = false;
+  bool nullSeparated = false;  // -0, --null: --list-only ends each path with a NUL
   bool dryRun = false;
   bool yes = false;
   bool quiet = false;

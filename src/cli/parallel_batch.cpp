@@ -117,9 +117,12 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
   std::atomic<size_t> nextGroup{0};
   ByteBudget budget(kMemoryBudget);
 
+  size_t workersDone = 0;  // guarded by doneMutex
   auto work = [&](std::stop_token stop) {
     NoProgress progress;
-    for (size_t g; !stop.stop_requested() && (g = nextGroup++) < groups.size();) {
+    // Once interrupted, no new group is taken; the one in hand is finished.
+    for (size_t g;
+         !stop.stop_requested() && !window.Interrupted() && (g = nextGroup++) < groups.size();) {
       int64_t reserved = budget.Reserve(2 * groups[g].size);
       for (int i : groups[g].entries) {
         const std::string& path = paths[static_cast<size_t>(i)];
@@ -140,6 +143,11 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
       }
       budget.Release(reserved);
     }
+    {
+      std::lock_guard lock(doneMutex);
+      ++workersDone;
+    }
+    doneChanged.notify_all();
   };
   // Declared last: leaving early stops the workers after their current
   // file group and joins them before the state they use goes away.
@@ -151,12 +159,15 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
     if (workers.empty()) throw;  // nothing started; go on with fewer otherwise
   }
 
+  // Entries are reported in list order. One that no worker will do (the run
+  // was interrupted before its file was started) is left out of the report.
   BatchTotals sums;
   for (size_t i = 0; i < paths.size(); ++i) {
     EntryDone entry;
     {
       std::unique_lock lock(doneMutex);
-      doneChanged.wait(lock, [&] { return done[i].ready; });
+      doneChanged.wait(lock, [&] { return done[i].ready || workersDone == workers.size(); });
+      if (!done[i].ready) continue;
       entry = std::move(done[i]);
     }
     if (entry.error) std::rethrow_exception(entry.error);

@@ -1,8 +1,12 @@
 #include "cli/terminal_window.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
+
+#include "cli/terminal_text.h"
+#include "platform/interrupts.h"
 
 namespace trimwell::cli {
 namespace {
@@ -39,6 +43,19 @@ const char* Describe(CompressOutcome outcome) {
   }
 }
 
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
 }  // namespace
 
 TerminalWindow::TerminalWindow(std::vector<BatchEntry> entries, bool assumeYes, bool dryRun,
@@ -59,22 +76,35 @@ bool TerminalWindow::Entry(int index, std::string& path) {
 
 bool TerminalWindow::Confirm(const std::string&, const std::string& text) {
   // A dry run damages nothing, so it needs no confirmation.
-  if (assumeYes_ || dryRun_) return true;
-  if (!isatty(STDIN_FILENO)) {
-    refusedUnasked_ = true;
-    return false;
+  bool yes = assumeYes_ || dryRun_;
+  if (!yes) {
+    if (!isatty(STDIN_FILENO)) {
+      refusedUnasked_ = true;
+      return false;
+    }
+    std::cerr << WithNewlines(text) << "\nCompress " << entries_.size() << " file(s)? [y/N] "
+              << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    yes = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+    start_ = std::chrono::steady_clock::now();
   }
-  std::cerr << WithNewlines(text) << "\nCompress " << entries_.size() << " file(s)? [y/N] "
-            << std::flush;
-  std::string answer;
-  if (!std::getline(std::cin, answer)) return false;
-  bool yes = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
-  start_ = std::chrono::steady_clock::now();
+  // From here on files are written: a signal to stop lets the file in hand
+  // be finished or undone, and the run report what it did. Until here (a
+  // search, the question) it ends the program at once, as nothing changed.
+  if (yes) platform::InstallInterruptHandlers();
   return yes;
+}
+
+bool TerminalWindow::Interrupted() {
+  return platform::PendingInterrupt() != 0;
 }
 
 void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   if (showBar_) DrawBar(true);
+  if (int signal = platform::PendingInterrupt())
+    std::cerr << "trimwell-cli: interrupted by " << SignalName(signal) << " after " << done_
+              << " of " << entries_.size() << " files\n";
   if (quiet_) return;
   std::cout << WithNewlines(text) << "\n" << std::flush;
   if (dryRun_) std::cerr << "Dry run: no file was changed.\n";
@@ -89,13 +119,13 @@ void TerminalWindow::FileDone(int index, const std::string&, const CompressResul
     if (failure) ++failures_;
     if (failure || !quiet_) {
       if (showBar_) std::cerr << "\r\033[K";
-      std::cerr << entries_[static_cast<size_t>(index)].display << ": " << what;
-      if (!result.error.empty()) std::cerr << ": " << result.error;
+      std::cerr << ForStderr(entries_[static_cast<size_t>(index)].display) << ": " << what;
+      if (!result.error.empty()) std::cerr << ": " << ForStderr(result.error);
       std::cerr << "\n";
     }
   } else if (result.withoutLease && !quiet_) {
     if (showBar_) std::cerr << "\r\033[K";
-    std::cerr << entries_[static_cast<size_t>(index)].display
+    std::cerr << ForStderr(entries_[static_cast<size_t>(index)].display)
               << ": rewritten without a lease (none on this file system): another program's "
                  "writes were checked for only before the swap\n";
   }

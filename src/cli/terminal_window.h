@@ -30,6 +30,8 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   void ShowReport(const std::string& title, const std::string& text) override;
   void FileDone(int index, const std::string& path, const CompressResult& result, int64_t before,
                 int64_t after) override;
+  // Ctrl-C, SIGTERM or SIGHUP came once the run was confirmed.
+  bool Interrupted() override;
 
   // Files that could not be read or replaced.
   int failures() const { return failures_; }

@@ -1,12 +1,16 @@
 #include "core/FileFind.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "platform/paths.h"
 
 namespace trimwell {
 namespace {
 
 using platform::faAnyFile;
 using platform::faDirectory;
+using platform::faUnnamable;
 using platform::TFindData;
 
 // Up to and including the last "\" or ":"; 0 when there is neither.
@@ -21,6 +25,25 @@ bool IsDotEntry(const std::string& name) {
 
 bool Known(const TFindData& id) {
   return id.Device != 0 || id.Inode != 0;
+}
+
+bool SameEntry(const TFindData& a, const TFindData& b) {
+  return a.Device == b.Device && a.Inode == b.Inode;
+}
+
+// The folder that holds `folder`: "C:\Web\sub\" is in "C:\Web\".
+std::string ParentOf(const std::string& folder) {
+  std::string inner = folder.substr(0, folder.empty() ? 0 : folder.size() - 1);
+  return inner.substr(0, FolderPartLength(inner));
+}
+
+// How long a name in `folder` may be for its host path to fit what the
+// system takes: the room left after the folder's own host path, measured
+// with a one-character name after it.
+size_t RoomForNames(const std::string& folder) {
+  std::optional<std::string> host = platform::ToHostPath(folder + "x");
+  if (!host || host->size() - 1 > platform::kMaxHostPath) return 0;
+  return platform::kMaxHostPath - (host->size() - 1);
 }
 
 // A copy of a record for a handler or a sub-folder: the entry's data without
@@ -75,23 +98,24 @@ std::vector<std::string> SplitSearchPatterns(const std::string& searchFile) {
 void TFileSearch::Execute() {
   Stop = false;
   filesFound_.clear();
-  for (const std::string& pattern : SplitSearchPatterns(searchFile_)) SearchPattern(pattern);
+  // A folder given apart is taken whole; only the masks are split.
+  std::string base = searchFolder_.value_or(std::string());
+  if (!base.empty() && base.back() != '\\' && base.back() != '/' && base.back() != ':')
+    base += '\\';
+  for (const std::string& pattern : SplitSearchPatterns(searchFile_)) {
+    size_t cut = FolderPartLength(pattern);
+    SearchPattern(base + pattern.substr(0, cut), pattern.substr(cut));
+  }
   if (OnFinish) OnFinish(*this);
 }
 
-void TFileSearch::SearchPattern(const std::string& pattern) {
-  size_t cut = FolderPartLength(pattern);
-  std::string folder = pattern.substr(0, cut), mask = pattern.substr(cut);
-
+void TFileSearch::SearchPattern(const std::string& folder, const std::string& mask) {
   // The starting folder's own record, looked up by its path without the
-  // final separator. The result is not needed: a folder that is not found
-  // gets an empty record, and the walk runs all the same.
+  // final separator, its name as written. The result is not needed: a
+  // folder that is not found gets an empty record, and the walk runs all
+  // the same.
   TSearchRec info;
-  {
-    Enumeration lookup;
-    platform::FindFirst(folder.substr(0, cut ? cut - 1 : 0), faAnyFile, lookup.rec);
-    info = Detached(lookup.rec);
-  }
+  platform::LookUpEntry(folder.substr(0, folder.empty() ? 0 : folder.size() - 1), faAnyFile, info);
   walkChain_.clear();
   if (Known(info.FindData)) walkChain_.push_back(info.FindData);
   WalkFolder(folder, info, mask);
@@ -99,21 +123,27 @@ void TFileSearch::SearchPattern(const std::string& pattern) {
 
 void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info,
                              const std::string& mask) {
-  FilePass(folder, info, mask);
+  size_t room = RoomForNames(folder);
+  if (!FilePass(folder, info, mask, room)) return;
   // Only the sub-folders of the enumeration are acted on, so the platform is
   // asked for nothing else.
   Enumeration entries;
-  int result = platform::FindFirst(folder + "*.*", faAnyFile, entries.rec,
+  int result = platform::FindFirst(folder + "*.*", faAnyFile | faUnnamable, entries.rec,
                                    platform::SearchLimit::Directories);
+  if (result == 0 && !IsListedFolder(entries.rec, folder, info)) return;
   while (result == 0 && !Stop) {
     Dispatch();
     const TSearchRec& entry = entries.rec;
     if (!IsDotEntry(entry.Name) && (entry.Attr & faDirectory) && RecurseSubFolders) {
       const TFindData& id = entry.FindData;
-      bool inside = std::any_of(walkChain_.begin(), walkChain_.end(), [&](const TFindData& f) {
-        return f.Device == id.Device && f.Inode == id.Inode;
-      });
-      if (!inside) {
+      if (id.IsLink && !FollowLinks) {
+        PassOver(folder, entry, TPassOverReason::Link);
+      } else if (entry.Attr & faUnnamable) {
+        PassOver(folder, entry, TPassOverReason::Unnamable);
+      } else if (entry.Name.size() > room) {
+        PassOver(folder, entry, TPassOverReason::PathTooLong);
+      } else if (std::none_of(walkChain_.begin(), walkChain_.end(),
+                              [&](const TFindData& f) { return SameEntry(f, id); })) {
         walkChain_.push_back(id);
         WalkFolder(folder + entry.Name + "\\", Detached(entry), mask);
         walkChain_.pop_back();
@@ -124,19 +154,47 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info,
   }
 }
 
-void TFileSearch::FilePass(const std::string& folder, const TSearchRec& info,
-                           const std::string& mask) {
+bool TFileSearch::FilePass(const std::string& folder, const TSearchRec& info,
+                           const std::string& mask, size_t room) {
   if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
   Enumeration found;
-  int result = platform::FindFirst(folder + mask, faAnyFile, found.rec);
+  int result = platform::FindFirst(folder + mask, faAnyFile | faUnnamable, found.rec);
+  if (result == 0 && !IsListedFolder(found.rec, folder, info)) return false;
   while (result == 0 && !Stop) {
-    if (!IsDotEntry(found.rec.Name) && OnFileFind) {
-      OnFileFind(folder, Detached(found.rec));
-      filesFound_.push_back(folder + found.rec.Name);
+    const TSearchRec& entry = found.rec;
+    if (!IsDotEntry(entry.Name)) {
+      if (entry.FindData.IsLink && !FollowLinks) {
+        PassOver(folder, entry, TPassOverReason::Link);
+      } else if (entry.Attr & faUnnamable) {
+        PassOver(folder, entry, TPassOverReason::Unnamable);
+      } else if (entry.Name.size() > room) {
+        PassOver(folder, entry, TPassOverReason::PathTooLong);
+      } else if (OnFileFind) {
+        OnFileFind(folder, Detached(entry));
+        filesFound_.push_back(folder + entry.Name);
+      }
     }
     result = platform::FindNext(found.rec);
     Dispatch();
   }
+  return true;
+}
+
+// Whether the folder that an enumeration opened by path is the one that was
+// listed as `info`: a folder swapped for a link (or anything else) since it
+// was listed is passed over rather than searched. A starting folder that
+// could not be looked up has nothing to compare with.
+bool TFileSearch::IsListedFolder(const TSearchRec& enumeration, const std::string& folder,
+                                 const TSearchRec& info) {
+  if (!Known(info.FindData) || SameEntry(platform::OpenedFolder(enumeration), info.FindData))
+    return true;
+  PassOver(ParentOf(folder), info, TPassOverReason::FolderChanged);
+  return false;
+}
+
+void TFileSearch::PassOver(const std::string& folder, const TSearchRec& entry,
+                           TPassOverReason reason) {
+  if (OnPassOver) OnPassOver(folder, Detached(entry), reason);
 }
 
 }  // namespace trimwell

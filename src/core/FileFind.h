@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ using TFindFileEvent = std::function<void(std::string fullpath, TSearchRec info)
 // ending with its separator, and `info` is the folder's own record.
 using TChangeFolderEvent = std::function<void(std::string fullpath, TSearchRec info)>;
 
+// Why the search passed over an entry that it would otherwise have reported
+// or entered.
+enum class TPassOverReason {
+  Link,           // a symbolic link, and FollowLinks is off
+  Unnamable,      // the name holds a "\", which no Windows-style path can name
+  PathTooLong,    // the entry's host path is longer than the system takes
+  FolderChanged,  // the folder was replaced between its listing and its opening
+};
+// Raised for an entry passed over: `fullpath` is the folder that holds it,
+// ending with its separator, and info.Name the entry's name as the host has
+// it. An entry may be passed over more than once: by the file pass and by
+// the folder walk, and once per pattern.
+using TPassOverEvent =
+    std::function<void(std::string fullpath, TSearchRec info, TPassOverReason reason)>;
+
 // Splits a search pattern list ("C:\Web\*.htm;*.php;css\*.css") into
 // patterns of a folder part and one mask each. Every later mask is appended
 // to the folder part of the pattern before it, so "C:\Web\*.htm;css\*.css;
@@ -38,8 +54,15 @@ class TFileSearch {
   bool Stop = false;
   // Whether the search descends into the folders below the starting folder.
   bool RecurseSubFolders = true;
+  // Whether symbolic links are reported and entered. Off, a link is passed
+  // over (reported through OnPassOver) as find and grep -r do, so that a link
+  // planted in the searched tree cannot lead the search out of it. The
+  // starting folder itself may be a link either way. On, a link back to a
+  // folder that the walk is inside is not entered again.
+  bool FollowLinks = false;
   TFindFileEvent OnFileFind;
   TChangeFolderEvent OnChangeFolder;
+  TPassOverEvent OnPassOver;
   // Raised once when a search is over, also after an early stop; not when a
   // handler threw.
   std::function<void(TFileSearch& Sender)> OnFinish;
@@ -47,26 +70,48 @@ class TFileSearch {
   // does nothing.
   std::function<void()> ProcessMessages;
 
-  // The pattern list; text longer than 255 characters is cut there.
+  // The pattern list; text longer than 255 characters is cut there. Setting
+  // it drops a folder set by SetSearchFolder.
   const std::string& SearchFile() const { return searchFile_; }
-  void SetSearchFile(const std::string& text) { searchFile_ = text.substr(0, kMaxSearchFile); }
+  void SetSearchFile(const std::string& text) {
+    searchFolder_.reset();
+    searchFile_ = text.substr(0, kMaxSearchFile);
+  }
+  // Searches `folder` for `masks`. The folder is taken whole: never cut,
+  // never split, and ";", "*" and "?" in it are plain characters. Only the
+  // masks are split at ";" (cut at 255 characters first, as SearchFile); a
+  // mask may name a sub-folder as in SearchFile ("*.htm;css\*.css"). An
+  // empty folder is the process's current folder. SearchFile then holds
+  // the masks.
+  void SetSearchFolder(const std::string& folder, const std::string& masks) {
+    searchFolder_ = folder;
+    searchFile_ = masks.substr(0, kMaxSearchFile);
+  }
+  // The folder set by SetSearchFolder; none after SetSearchFile.
+  const std::optional<std::string>& SearchFolder() const { return searchFolder_; }
 
   // The path of every entry reported through OnFileFind in the latest
   // search, in the order reported. Empty when no OnFileFind is bound.
   const std::vector<std::string>& FilesFound() const { return filesFound_; }
 
-  // Runs one search over SearchFile. An exception from a handler ends the
-  // search at once, with every enumeration closed, and passes to the caller.
+  // Runs one search over SearchFolder and SearchFile. An exception from a
+  // handler ends the search at once, with every enumeration closed, and
+  // passes to the caller.
   void Execute();
 
  private:
-  void SearchPattern(const std::string& pattern);
+  void SearchPattern(const std::string& folder, const std::string& mask);
   void WalkFolder(const std::string& folder, const TSearchRec& info, const std::string& mask);
-  void FilePass(const std::string& folder, const TSearchRec& info, const std::string& mask);
+  bool FilePass(const std::string& folder, const TSearchRec& info, const std::string& mask,
+                size_t room);
+  bool IsListedFolder(const TSearchRec& enumeration, const std::string& folder,
+                      const TSearchRec& info);
+  void PassOver(const std::string& folder, const TSearchRec& entry, TPassOverReason reason);
   void Dispatch() {
     if (ProcessMessages) ProcessMessages();
   }
 
+  std::optional<std::string> searchFolder_;
   std::string searchFile_;
   std::vector<std::string> filesFound_;
   // The folders that the walk is inside, by identity: a folder reached again

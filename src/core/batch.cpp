@@ -9,6 +9,7 @@ bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotal
   BatchTotals sums;
   int i = 0;
   do {
+    if (window.Interrupted()) break;
     std::string path;
     int64_t before = window.Entry(i, path) ? MeasureFileSize(path) : 0;
     sums.oldTotal += before;

@@ -36,6 +36,10 @@ class BatchWindow {
   // Called after each entry, with what happened to it.
   virtual void FileDone(int /*index*/, const std::string& /*path*/, const CompressResult&,
                         int64_t /*before*/, int64_t /*after*/) {}
+  // Whether the run is asked to stop (a signal, say): no further entry is
+  // started, and the report covers the entries done. The run in several
+  // threads asks from its worker threads.
+  virtual bool Interrupted() { return false; }
 };
 
 struct BatchTotals {
@@ -45,7 +49,8 @@ struct BatchTotals {
 
 // Runs the batch. Returns false when the user did not answer Yes. When the
 // list is shortened during the run so that the current entry is gone, throws
-// std::out_of_range and shows no report.
+// std::out_of_range and shows no report. Once the window says it is
+// interrupted, no further entry is started; the report covers those done.
 bool CompressAll(BatchWindow& window, const CompressOptions& options = {},
                  BatchTotals* totals = nullptr);
 

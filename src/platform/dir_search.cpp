@@ -103,23 +103,45 @@ int32_t DosDateTime(time_t t) {
 
 // Fills `rec` from the entry `name` of the open folder. False when the entry
 // is gone (it may vanish between the reading of names and this call).
-bool Describe(SearchState& state, const std::string& name, TSearchRec& rec) {
+bool Describe(int folderFd, const std::string& name, TSearchRec& rec) {
   struct stat st;
+  if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   // A link is described by its target; a dangling link by itself.
-  if (fstatat(state.fd, name.c_str(), &st, 0) != 0 &&
-      fstatat(state.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return false;
+  bool link = S_ISLNK(st.st_mode);
+  struct stat target;
+  if (link && fstatat(folderFd, name.c_str(), &target, 0) == 0) st = target;
   int attr = 0;
   if ((st.st_mode & 0222) == 0) attr |= faReadOnly;
   if (name[0] == '.' && name != "." && name != "..") attr |= faHidden;
   if (S_ISDIR(st.st_mode)) attr |= faDirectory;
   if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) attr |= faArchive;
+  if (name.find('\\') != std::string::npos) attr |= faUnnamable;
   rec.Name = name;
   rec.Attr = attr;
   rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
   rec.Time = DosDateTime(st.st_mtim.tv_sec);
-  rec.FindData = TFindData{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  rec.FindData =
+      TFindData{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), link};
   return true;
+}
+
+// The attribute bits that keep an entry out of an enumeration asked for `attr`.
+int ExcludedBy(int attr) {
+  return ~attr & (faHidden | faSysFile | faVolumeID | faDirectory | faUnnamable);
+}
+
+// Opens the host folder of a Windows-style folder part ("" is the current
+// folder): the descriptor, or -1 with `error` set to a search error code.
+int OpenFolder(const std::string& folder, int& error) {
+  std::optional<std::string> host =
+      folder.empty() ? std::optional<std::string>(".") : ToHostPath(folder);
+  if (!host) {
+    error = kErrorInvalidName;
+    return -1;
+  }
+  int fd = open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) error = ErrorOfOpen(errno);
+  return fd;
 }
 
 // Moves to the next entry whose attributes are not excluded.
@@ -127,7 +149,7 @@ int Advance(TSearchRec& rec) {
   SearchState& state = *rec.FindHandle;
   while (state.fd >= 0 && state.next < state.names.size()) {
     const std::string& name = state.names[state.next++];
-    if (!Describe(state, name, rec) || (rec.Attr & rec.ExcludeAttr) != 0) continue;
+    if (!Describe(state.fd, name, rec) || (rec.Attr & rec.ExcludeAttr) != 0) continue;
     if (state.foldersOnly && (rec.Attr & faDirectory) == 0) continue;
     return 0;
   }
@@ -167,13 +189,10 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec, SearchLimit li
   size_t cut = FolderPartLength(path);
   std::string folder = path.substr(0, cut), mask = path.substr(cut);
   if (mask.empty()) return kErrorFileNotFound;
-  std::optional<std::string> host =
-      folder.empty() ? std::optional<std::string>(".") : ToHostPath(folder);
-  if (!host) return kErrorInvalidName;
-
   auto state = std::make_shared<SearchState>();
-  state->fd = open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (state->fd < 0) return ErrorOfOpen(errno);
+  int error = 0;
+  state->fd = OpenFolder(folder, error);
+  if (state->fd < 0) return error;
 
   // A plain name is looked up directly when the file system has it as
   // written; otherwise the folder is read and matched without case.
@@ -181,6 +200,7 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec, SearchLimit li
   if (!HasWildcard(mask) && fstatat(state->fd, mask.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     state->names.push_back(mask);
   } else {
+    bool unnamable = (attr & faUnnamable) != 0;
     // Read in large blocks into one buffer per thread; a directory stream
     // would cost two more system calls per folder.
     static thread_local std::vector<char> buffer(64 * 1024);
@@ -193,14 +213,14 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec, SearchLimit li
         at += entry->d_reclen;
         if (limit == SearchLimit::Directories && !MayBeFolder(entry->d_type)) continue;
         std::string_view name = entry->d_name;
-        if (name.find('\\') == std::string_view::npos && MatchesMask(name, mask))
+        if ((unnamable || name.find('\\') == std::string_view::npos) && MatchesMask(name, mask))
           state->names.emplace_back(name);
       }
     }
     std::sort(state->names.begin(), state->names.end(), NameLess);
   }
 
-  rec.ExcludeAttr = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
+  rec.ExcludeAttr = ExcludedBy(attr);
   state->foldersOnly = limit == SearchLimit::Directories;
   rec.FindHandle = std::move(state);
   if (Advance(rec) != 0) {
@@ -218,6 +238,35 @@ int FindNext(TSearchRec& rec) {
 void FindClose(TSearchRec& rec) {
   if (rec.FindHandle) rec.FindHandle->Close();
   rec.FindHandle.reset();
+}
+
+TFindData OpenedFolder(const TSearchRec& rec) {
+  struct stat st;
+  if (!rec.FindHandle || rec.FindHandle->fd < 0 || fstat(rec.FindHandle->fd, &st) != 0) return {};
+  return TFindData{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), false};
+}
+
+int LookUpEntry(const std::string& path, int attr, TSearchRec& rec) {
+  rec = TSearchRec{};
+  // Only a separator ends the folder part here, or the colon of a leading
+  // drive ("d:name"): a ":" inside a host name is part of that name.
+  size_t cut = path.find_last_of("\\/");
+  if (cut != std::string::npos)
+    ++cut;
+  else
+    cut = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  std::string folder = path.substr(0, cut), name = path.substr(cut);
+  if (name.empty()) return kErrorFileNotFound;
+  int error = 0;
+  int fd = OpenFolder(folder, error);
+  if (fd < 0) return error;
+  TSearchRec found;
+  bool described = Describe(fd, name, found);
+  close(fd);
+  if (!described || (found.Attr & ExcludedBy(attr)) != 0) return kErrorFileNotFound;
+  rec = std::move(found);
+  rec.ExcludeAttr = ExcludedBy(attr);
+  return 0;
 }
 
 bool IsFolder(const std::string& path) {

@@ -23,6 +23,10 @@ inline constexpr int faVolumeID = 0x08;   // never set on this platform
 inline constexpr int faDirectory = 0x10;  // a folder, or a link to one
 inline constexpr int faArchive = 0x20;    // a regular file, or a link to one
 inline constexpr int faAnyFile = 0x3F;
+// A platform bit: the name holds a "\", which no Windows-style path can
+// name. Such entries are returned only when `attr` holds this bit, so that
+// a caller can tell the user about them; their Name is the host's name.
+inline constexpr int faUnnamable = 0x10000;
 
 // Results of FindFirst and FindNext other than 0.
 inline constexpr int kErrorFileNotFound = 2;   // nothing matches (or an empty mask)
@@ -34,10 +38,12 @@ inline constexpr int kErrorInvalidName = 123;  // path too long, or no such driv
 
 struct SearchState;  // an open enumeration
 
-// The host file system's identity of an entry (of a link's target).
+// The host file system's identity of an entry (of a link's target), and
+// whether the entry itself is a symbolic link.
 struct TFindData {
   uint64_t Device = 0;
   uint64_t Inode = 0;
+  bool IsLink = false;
 };
 
 struct TSearchRec {
@@ -58,7 +64,9 @@ struct TSearchRec {
 // holds that bit, so faAnyFile returns every kind. Returns 0 with the first
 // entry in `rec`, or an error code with `rec` cleared and nothing left open.
 // "." and ".." are returned like other entries when the mask matches them;
-// names holding "\" are passed over.
+// names holding "\" only when `attr` holds faUnnamable. A symbolic link is
+// described by what it points to (by itself when that is missing), with
+// FindData.IsLink set.
 //
 // With SearchLimit::Directories only folders (and links to folders) are
 // returned: the other entries are passed over by the kind the folder lists
@@ -71,6 +79,18 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec,
 int FindNext(TSearchRec& rec);
 // Ends the enumeration that `rec` holds; harmless when there is none.
 void FindClose(TSearchRec& rec);
+
+// The identity of the folder that the open enumeration in `rec` reads, as
+// the system has it open; zero when none is open. A walk compares it with
+// the record that listed the folder, to notice a folder replaced (by a link,
+// say) between its listing and its opening.
+TFindData OpenedFolder(const TSearchRec& rec);
+
+// The record of the one entry that `path` names, its last component taken
+// as written: "*" and "?" in it are plain characters, and letter case
+// counts. 0, or an error code as FindFirst gives; `rec` holds no open
+// enumeration either way.
+int LookUpEntry(const std::string& path, int attr, TSearchRec& rec);
 
 // Whether `mask` matches `name`: "*" any run of characters, "?" any one
 // character, ASCII letters without regard to case; "*.*" matches every name.

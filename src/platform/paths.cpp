@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,6 +12,9 @@
 #include "platform/ascii.h"
 
 namespace trimwell::platform {
+
+static_assert(kMaxHostPath + 1 == PATH_MAX);
+
 namespace {
 
 struct Share {
@@ -217,15 +221,33 @@ std::optional<std::string> ToHostPath(const std::string& path) {
   return JoinHost(drive->hostRoot, comps);
 }
 
-std::optional<std::string> ToWindowsPath(const std::string& hostPath) {
-  if (hostPath.empty()) return std::nullopt;
-  std::string abs = hostPath[0] == '/' ? hostPath : HostCwd() + "/" + hostPath;
+namespace {
+
+// The components of a host path, as the kernel resolves it: the longest
+// leading run of `parts` that exists goes through realpath, links and ".."
+// included; what follows it is resolved lexically.
+std::vector<std::string> KernelResolve(const std::vector<std::string>& parts) {
   std::vector<std::string> comps;
-  Resolve(comps, Split(abs, '/'));
+  for (size_t n = parts.size(); n > 0; --n) {
+    std::string prefix;
+    for (size_t i = 0; i < n; ++i) prefix += "/" + parts[i];
+    if (char* real = realpath(prefix.c_str(), nullptr)) {
+      Resolve(comps, Split(real, '/'));
+      free(real);
+      Resolve(comps, std::vector<std::string>(parts.begin() + static_cast<long>(n), parts.end()));
+      return comps;
+    }
+  }
+  Resolve(comps, parts);
+  return comps;
+}
+
+// The Windows-style path of the host path made of `comps` below "/", on the
+// drive or share with the longest root that covers it.
+std::optional<std::string> WindowsPathOf(const std::vector<std::string>& comps) {
   for (const std::string& c : comps)
     if (c.find('\\') != std::string::npos) return std::nullopt;
 
-  // The drive or share with the longest root that covers the path.
   std::string prefix;
   std::optional<std::vector<std::string>> best;
   size_t bestDepth = 0;
@@ -248,8 +270,31 @@ std::optional<std::string> ToWindowsPath(const std::string& hostPath) {
   return out;
 }
 
+}  // namespace
+
+std::optional<std::string> ToWindowsPath(const std::string& hostPath) {
+  if (hostPath.empty()) return std::nullopt;
+  std::string abs = hostPath[0] == '/' ? hostPath : HostCwd() + "/" + hostPath;
+  std::vector<std::string> parts;
+  for (std::string& part : Split(abs, '/'))
+    if (!part.empty()) parts.push_back(std::move(part));
+  // The last name stays as given: a named link stays the link, and a name
+  // that does not exist yet still converts. "." and ".." are resolved.
+  std::string last;
+  if (!parts.empty() && parts.back() != "." && parts.back() != "..") {
+    last = std::move(parts.back());
+    parts.pop_back();
+  }
+  std::vector<std::string> comps = KernelResolve(parts);
+  if (!last.empty()) comps.push_back(std::move(last));
+  return WindowsPathOf(comps);
+}
+
 std::string CurrentDirectory() {
-  std::optional<std::string> win = ToWindowsPath(HostCwd());
+  // The working directory is already resolved by the kernel.
+  std::vector<std::string> comps;
+  Resolve(comps, Split(HostCwd(), '/'));
+  std::optional<std::string> win = WindowsPathOf(comps);
   return win && win->size() >= 3 && (*win)[1] == ':' ? *win : "C:\\";
 }
 

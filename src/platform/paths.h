@@ -37,8 +37,16 @@ std::optional<Drive> FindDrive(char letter);
 std::optional<std::string> ToHostPath(const std::string& path);
 
 // The Windows-style form of a host path (made absolute against the working
-// directory). Empty when no drive covers it or a name holds a "\".
+// directory), meaning what the kernel means by it: its folder part is
+// resolved by the kernel, so ".." after a link to a folder leaves the folder
+// the link points to; a folder part that does not exist is resolved as far
+// as it exists, and lexically from there. The last name is kept as given
+// (unless it is "." or ".."), so a named link stays the link. Empty when no
+// drive covers the path or a name holds a "\".
 std::optional<std::string> ToWindowsPath(const std::string& hostPath);
+
+// The longest host path that the system takes, in bytes.
+inline constexpr size_t kMaxHostPath = 4095;
 
 // The process's current folder in Windows form ("C:\home\ann").
 std::string CurrentDirectory();
