@@ -46,7 +46,9 @@ LeaseState TakeReadLease(int fd) {
 }
 
 bool LeaseIntact(int fd) {
-  return fcntl(fd, F_GETLEASE) == F_RDLCK;
+  // Taking the lease again is refused while anybody has the file open for
+  // writing, also an open still on its way that the break has not reached.
+  return fcntl(fd, F_GETLEASE) == F_RDLCK && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
 }
 
 }  // namespace trimwell::platform
