@@ -69,6 +69,7 @@ if(TRIMWELL_TESTS)
     tests/jpeg_picture_test.cpp
     tests/gui_about_test.cpp
     tests/gui_signal_test.cpp
+    tests/gui_volume_notice_test.cpp
   )
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
   target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"

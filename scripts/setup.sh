@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth xdotool openbox x11-utils fontconfig imagemagick
   perl xdg-utils
-  acl attr util-linux
+  acl attr util-linux e2fsprogs mount
 )
 
 missing=()

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "private_mounts.h"
 #include "search_tree.h"
 
 namespace fs = std::filesystem;
@@ -170,6 +171,7 @@ TEST_F(CliTest, UsageErrors) {
       {{"--jobs", "0", "x"}, 2},
       {{"--jobs=many", "x"}, 2},
       {{"-0", "x"}, 2},  // goes with --list-only
+      {{"--drives", "x"}, 2},
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
@@ -615,6 +617,54 @@ TEST_F(CliTest, ASignalStopsTheRunAfterTheFileInHand) {
               "Total old size: " + std::to_string(oldTotal) +
                   " bytes\nTotal new size: " + std::to_string(newTotal) + " bytes\n");
   }
+}
+
+// The lines of --drives by host folder: letter, type, name, folder.
+std::map<std::string, std::vector<std::string>> DrivesByFolder(const std::string& out) {
+  std::map<std::string, std::vector<std::string>> drives;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+    if (line.back() == '\t') fields.push_back("");
+    EXPECT_EQ(fields.size(), 4u) << line;
+    if (fields.size() == 4) drives[fields[3]] = fields;
+  }
+  return drives;
+}
+
+TEST_F(CliTest, DrivesListsCOnTheHostRoot) {
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  CliRun run = Cli({"--drives"});
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 9), "C:\tfixed\t") << run.out;
+  EXPECT_EQ(DrivesByFolder(run.out)["/"][0], "C:");
+}
+
+TEST_F(CliTest, DrivesShowsVolumesWithLettersKeptFromRunToRun) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  trimwell::test::MediaScaffold media;
+  ASSERT_TRUE(media.ok());
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  std::string first = media.Folder("first"), site = media.Folder("web\tsite");
+  ASSERT_EQ(mount("first", first.c_str(), "tmpfs", 0, "size=1m"), 0);
+  ASSERT_EQ(mount("site", site.c_str(), "tmpfs", 0, "size=1m"), 0);
+  std::string shown = "/media/web\\011site";  // a tab would split the line
+
+  CliRun before = Cli({"--drives"});
+  ASSERT_EQ(before.status, 0) << before.err;
+  auto drives = DrivesByFolder(before.out);
+  ASSERT_TRUE(drives.count(shown)) << before.out;
+  EXPECT_EQ(drives[shown][1], "ram disk");
+  EXPECT_EQ(drives[shown][2], "");
+  // The first volume leaves; the next run still gives the site its letter.
+  ASSERT_EQ(umount(first.c_str()), 0);
+  CliRun after = Cli({"--drives"});
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_FALSE(DrivesByFolder(after.out).count(first)) << after.out;
+  EXPECT_EQ(DrivesByFolder(after.out)[shown], drives[shown]) << before.out << after.out;
 }
 
 }  // namespace

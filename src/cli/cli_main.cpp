@@ -12,6 +12,7 @@
 #include "core/FileFind.h"
 #include "core/filename_list.h"
 #include "platform/dir_search.h"
+#include "platform/drives.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
 
@@ -134,6 +135,49 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   return true;
 }
 
+const char* DriveTypeName(platform::DriveType type) {
+  switch (type) {
+    case platform::DriveType::NoRootDir:
+      return "no root dir";
+    case platform::DriveType::Removable:
+      return "removable";
+    case platform::DriveType::Fixed:
+      return "fixed";
+    case platform::DriveType::Remote:
+      return "remote";
+    case platform::DriveType::CdRom:
+      return "cd-rom";
+    case platform::DriveType::RamDisk:
+      return "ram disk";
+    case platform::DriveType::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+// A field of the drive list: a tab or line break in it is written as the
+// mount table writes it (\011, \012), so every drive stays one line of four
+// fields.
+std::string DriveField(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\t' ? "\\011" : c == '\n' ? "\\012" : std::string(1, c);
+  return ForStdout(out);
+}
+
+// --drives: the drive table, one drive a line, and on standard error what
+// could not be read.
+int PrintDrives() {
+  for (const platform::Drive& d : platform::AllDrives()) {
+    bool network = d.type == platform::DriveType::Remote && !d.remoteName.empty();
+    std::cout << d.letter << ":\t" << DriveTypeName(d.type) << "\t"
+              << DriveField(network ? d.remoteName : d.label) << "\t"
+              << (d.hostRoot.empty() ? "(no medium)" : DriveField(d.hostRoot)) << "\n";
+  }
+  for (const std::string& problem : platform::DriveTableProblems())
+    std::cerr << "trimwell-cli: " << ForStderr(problem) << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +192,7 @@ int main(int argc, char** argv) {
     std::cout << "trimwell-cli " << TRIMWELL_VERSION << "\n";
     return 0;
   }
+  if (options.drives) return PrintDrives();
 
   std::vector<cli::BatchEntry> entries;
   int unnamed = 0;

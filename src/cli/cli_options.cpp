@@ -37,6 +37,9 @@ std::string UsageText() {
          "                 files one after another; output keeps the list's order\n"
          "  --yes          confirm that every file is HTML based (no question asked)\n"
          "  --quiet        print nothing but errors\n"
+         "  --drives       print the drives, one a line: letter, type, label or\n"
+         "                 network name, and the host folder it stands for\n"
+         "                 (tab-separated); paths like E:\\site mean that folder\n"
          "  --help         show this text\n"
          "  --version      show the version\n"
          "\n"
@@ -108,6 +111,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.yes = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
+    } else if (arg == "--drives") {
+      options.drives = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {
@@ -116,6 +121,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       error = "unknown option " + arg;
       return false;
     }
+  }
+  if (options.drives && (!options.paths.empty() || !options.listFiles.empty())) {
+    error = "--drives takes no paths";
+    return false;
   }
   if (options.nullSeparated && !options.listOnly) {
     error = "-0 (--null) goes with --list-only";

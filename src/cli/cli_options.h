@@ -22,6 +22,7 @@ struct Options {
   bool dryRun = false;
   bool yes = false;
   bool quiet = false;
+  bool drives = false;  // --drives: print the drive table
   bool help = false;
   bool version = false;
 };

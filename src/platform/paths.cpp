@@ -17,34 +17,9 @@ static_assert(kMaxHostPath + 1 == PATH_MAX);
 
 namespace {
 
-struct Share {
-  std::string prefix;  // "\\server\share", lower case
-  std::string hostRoot;
-};
-
-struct Table {
-  bool ready = false;
-  std::map<char, Drive> drives;
-  std::vector<Share> shares;
-};
-
-Table& table() {
-  static Table t;
-  if (!t.ready) {
-    t.ready = true;
-    ResetDriveTable();
-  }
-  return t;
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = LowerAscii(c);
   return s;
-}
-
-std::string TrimTrailingSlash(std::string root) {
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root.empty() ? "/" : root;
 }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -99,87 +74,7 @@ std::optional<std::vector<std::string>> Below(const std::string& root,
                                   hostComps.end());
 }
 
-DriveType TypeOfMount(const std::string& mountPoint, const std::string& fsType) {
-  if (fsType == "iso9660" || fsType == "udf") return DriveType::CdRom;
-  if (fsType == "nfs" || fsType == "nfs4" || fsType == "cifs" || fsType == "smb3" ||
-      fsType == "sshfs" || fsType == "fuse.sshfs")
-    return DriveType::Remote;
-  if (fsType == "tmpfs" || fsType == "ramfs") return DriveType::RamDisk;
-  if (mountPoint.rfind("/media/", 0) == 0 || mountPoint.rfind("/run/media/", 0) == 0)
-    return DriveType::Removable;
-  return DriveType::Fixed;
-}
-
-// Mount tables escape blanks and a few other bytes as \ooo.
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
-
-void ResetDriveTable() {
-  Table& t = table();
-  t.drives.clear();
-  t.shares.clear();
-  t.drives['C'] = Drive{'C', "/", DriveType::Fixed, ""};
-  std::ifstream mounts("/proc/self/mounts");
-  std::string line;
-  char next = 'D';
-  while (next <= 'Z' && std::getline(mounts, line)) {
-    std::istringstream fields(line);
-    std::string device, mountPoint, fsType;
-    fields >> device >> mountPoint >> fsType;
-    mountPoint = Unescape(mountPoint);
-    bool volume = mountPoint.rfind("/media/", 0) == 0 || mountPoint.rfind("/mnt/", 0) == 0 ||
-                  mountPoint.rfind("/run/media/", 0) == 0;
-    if (!volume) continue;
-    std::string label = mountPoint.substr(mountPoint.find_last_of('/') + 1);
-    t.drives[next] = Drive{next, mountPoint, TypeOfMount(mountPoint, fsType), label};
-    ++next;
-  }
-}
-
-void MapDrive(char letter, const std::string& hostRoot, DriveType type, const std::string& label) {
-  char up = UpperAscii(letter);
-  table().drives[up] = Drive{up, TrimTrailingSlash(hostRoot), type, label};
-}
-
-void UnmapDrive(char letter) {
-  table().drives.erase(UpperAscii(letter));
-}
-
-void MapShare(const std::string& server, const std::string& share, const std::string& hostRoot) {
-  std::string prefix = Lower("\\\\" + server + "\\" + share);
-  auto& shares = table().shares;
-  for (Share& s : shares)
-    if (s.prefix == prefix) {
-      s.hostRoot = TrimTrailingSlash(hostRoot);
-      return;
-    }
-  shares.push_back(Share{prefix, TrimTrailingSlash(hostRoot)});
-}
-
-std::vector<Drive> Drives() {
-  std::vector<Drive> out;
-  for (const auto& [letter, drive] : table().drives) out.push_back(drive);
-  return out;
-}
-
-std::optional<Drive> FindDrive(char letter) {
-  auto& drives = table().drives;
-  auto it = drives.find(UpperAscii(letter));
-  if (it == drives.end()) return std::nullopt;
-  return it->second;
-}
 
 std::optional<std::string> ToHostPath(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -191,7 +86,7 @@ std::optional<std::string> ToHostPath(const std::string& path) {
     std::vector<std::string> parts = Split(p.substr(2), '\\');
     if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) return std::nullopt;
     std::string prefix = Lower("\\\\" + parts[0] + "\\" + parts[1]);
-    for (const Share& s : table().shares) {
+    for (const ShareRoot& s : ShareRoots()) {
       if (s.prefix != prefix) continue;
       std::vector<std::string> comps;
       Resolve(comps, std::vector<std::string>(parts.begin() + 2, parts.end()));
@@ -260,9 +155,8 @@ std::optional<std::string> WindowsPathOf(const std::vector<std::string>& comps) 
     bestDepth = depth;
     prefix = winPrefix;
   };
-  for (const auto& [letter, drive] : table().drives)
-    consider(drive.hostRoot, std::string(1, letter) + ":");
-  for (const Share& s : table().shares) consider(s.hostRoot, s.prefix);
+  for (const Drive& drive : Drives()) consider(drive.hostRoot, std::string(1, drive.letter) + ":");
+  for (const ShareRoot& s : ShareRoots()) consider(s.hostRoot, s.prefix);
   if (!best) return std::nullopt;
 
   std::string out = prefix + "\\";

@@ -1,34 +1,14 @@
 // Windows-style paths ("C:\dir\file.htm", "\\server\share\x") mapped onto host
-// paths through a drive table. By default C: is the host root "/", and volumes
-// mounted under /media, /mnt and /run/media get the following letters.
+// paths through the drive table (drives.h).
 #pragma once
+
+#include "platform/drives.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace trimwell::platform {
-
-enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
-
-struct Drive {
-  char letter = 0;       // upper case, 'A'..'Z'
-  std::string hostRoot;  // absolute host folder, without a trailing "/" (except "/")
-  DriveType type = DriveType::Fixed;
-  std::string label;
-};
-
-// Rebuilds the default table: C: on "/" plus the mounted volumes.
-void ResetDriveTable();
-// Maps (or remaps) a letter to a host folder.
-void MapDrive(char letter, const std::string& hostRoot, DriveType type = DriveType::Fixed,
-              const std::string& label = "");
-void UnmapDrive(char letter);
-// Maps \\server\share to a host folder.
-void MapShare(const std::string& server, const std::string& share, const std::string& hostRoot);
-// The drives in letter order.
-std::vector<Drive> Drives();
-std::optional<Drive> FindDrive(char letter);
 
 // The host path that a Windows-style path names. "\" and "/" both separate;
 // "." and ".." are resolved without leaving the drive's root. Relative paths

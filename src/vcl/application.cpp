@@ -1,9 +1,13 @@
 #include "vcl/application.h"
 
 #include <QHelpEvent>
+#include <QSocketNotifier>
 #include <QToolTip>
 #include <QWidget>
 
+#include <algorithm>
+
+#include "platform/volume_notices.h"
 #include "vcl/message_box.h"
 
 namespace trimwell::vcl {
@@ -16,10 +20,60 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Every tooltip of the program goes through here, so each one stays up for
   // the hint hide pause.
   installEventFilter(this);
+  // The mount table's descriptor reports a change as an exceptional
+  // condition (POLLPRI), never as readable data.
+  mountWatch_ = std::make_unique<platform::MountTableWatch>();
+  if (mountWatch_->Fd() >= 0) {
+    mountNotifier_ = new QSocketNotifier(mountWatch_->Fd(), QSocketNotifier::Exception, this);
+    connect(mountNotifier_, &QSocketNotifier::activated, this, &Application::DeliverVolumeNotices);
+  }
 }
 
 Application::~Application() {
+  delete mountNotifier_;
   if (theApplication == this) theApplication = nullptr;
+}
+
+int Application::AddMessageHook(MessageHook hook) {
+  hooks_.emplace_back(nextHookId_, std::move(hook));
+  return nextHookId_++;
+}
+
+void Application::RemoveMessageHook(int id) {
+  std::erase_if(hooks_, [id](const auto& entry) { return entry.first == id; });
+}
+
+bool Application::DispatchToHooks(const Message& message) {
+  std::vector<int> ids;
+  for (const auto& entry : hooks_) ids.push_back(entry.first);
+  bool handled = false;
+  for (int id : ids) {
+    auto it = std::find_if(hooks_.begin(), hooks_.end(),
+                           [id](const auto& entry) { return entry.first == id; });
+    if (it == hooks_.end()) continue;
+    MessageHook hook = it->second;  // a hook may remove itself
+    Guarded([&] { handled = hook(message) || handled; });
+  }
+  return handled;
+}
+
+void Application::DeliverVolumeNotices() {
+  std::optional<platform::VolumeChanges> changes = mountWatch_->TakeChanges();
+  if (!changes) return;
+  auto tell = [this](uint32_t event, uint32_t letters) {
+    for (int i = 0; i < 26; ++i) {
+      if (!(letters & (1u << i))) continue;
+      DeviceBroadcastVolume volume;
+      volume.size = sizeof volume;
+      volume.deviceType = kDeviceTypeVolume;
+      volume.unitMask = 1u << i;
+      DispatchToHooks(Message{kDeviceChangeMessage, event, &volume});
+    }
+  };
+  tell(kDeviceRemoveComplete, changes->removed);
+  tell(kDeviceArrival, changes->arrived);
+  if (!changes->removed && !changes->arrived)
+    DispatchToHooks(Message{kDeviceChangeMessage, kDeviceNodesChanged, nullptr});
 }
 
 Application* App() {

@@ -1,15 +1,56 @@
 // The application object of the window layer: the program's title, how long
-// hints stay up, dispatching pending events, and the default error report for
-// an exception that escapes an event handler.
+// hints stay up, dispatching pending events, the default error report for
+// an exception that escapes an event handler, and the hooks that see the
+// application window's messages (volumes that arrive and leave).
 #pragma once
 
 #include <QApplication>
 
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace trimwell::platform {
+class MountTableWatch;
+}
 
 namespace trimwell::vcl {
+
+// The device-change message: a volume arrived or left, or, with another
+// event, some other device or mount changed.
+inline constexpr uint32_t kDeviceChangeMessage = 537;
+inline constexpr uint32_t kDeviceArrival = 0x8000;
+inline constexpr uint32_t kDeviceRemoveComplete = 0x8004;
+inline constexpr uint32_t kDeviceNodesChanged = 0x0007;  // no header
+inline constexpr uint32_t kDeviceTypeVolume = 2;
+
+// The broadcast header that a device-change message points to; a volume's
+// notice carries its letters after it.
+struct DeviceBroadcastHeader {
+  uint32_t size = 0;
+  uint32_t deviceType = 0;
+  uint32_t reserved = 0;
+};
+struct DeviceBroadcastVolume : DeviceBroadcastHeader {
+  uint32_t unitMask = 0;  // bit 0 for A:, bit 25 for Z:
+  uint16_t flags = 0;
+};
+
+// A message to the application window, as its hooks see it.
+struct Message {
+  uint32_t msg = 0;
+  uint32_t event = 0;
+  const DeviceBroadcastHeader* header = nullptr;  // null when the event has none
+};
+
+// A hook returns whether it handled the message.
+using MessageHook = std::function<bool(const Message&)>;
 
 class Application : public QApplication {
   Q_OBJECT
@@ -32,12 +73,29 @@ class Application : public QApplication {
   // error icon, an OK button and the error's text.
   void HandleException(std::exception_ptr error);
 
+  // Adds a hook that sees every message of the application window after the
+  // hooks added before it; the number it gives removes it again.
+  int AddMessageHook(MessageHook hook);
+  void RemoveMessageHook(int id);
+  // Hands a message to every hook in the order they were added, each seeing
+  // it whatever the others answer; a hook removed meanwhile is skipped, and
+  // an exception escaping one goes to the error report. True when a hook
+  // handled it.
+  bool DispatchToHooks(const Message& message);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Rebuilds the drive table after a mount change and tells the hooks.
+  void DeliverVolumeNotices();
+
   std::string title_;
   int hintHidePause_ = 2500;
+  std::vector<std::pair<int, MessageHook>> hooks_;
+  int nextHookId_ = 1;
+  std::unique_ptr<platform::MountTableWatch> mountWatch_;
+  QSocketNotifier* mountNotifier_ = nullptr;
 };
 
 // The one application object.

@@ -1,0 +1,464 @@
+#include "platform/drives.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "platform/ascii.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/time_limit.h"
+#include "platform/unique_fd.h"
+
+namespace trimwell::platform {
+namespace {
+
+constexpr char kFirstVolumeLetter = 'D';
+constexpr off_t kMaxMemoryFile = 64 * 1024;
+constexpr const char* kMemoryHeader =
+    "# Drive letters given to volumes: the letter, a blank, and what the volume is known by.\n";
+
+// The letters given to volumes, one volume per letter, as the memory file
+// holds them.
+struct LetterMemory {
+  std::map<char, std::string> keyOf;
+  std::vector<std::string> unreadLines;  // lines not understood, written back as they were
+  bool loaded = false;
+  bool savable = true;  // false when the file exists but could not be read
+  bool changed = false;
+
+  std::optional<char> LetterOf(const std::string& key) const {
+    for (const auto& [letter, k] : keyOf)
+      if (k == key) return letter;
+    return std::nullopt;
+  }
+  bool Remembers(char letter) const { return keyOf.count(letter) > 0; }
+  void Remember(char letter, const std::string& key) {
+    auto it = keyOf.find(letter);
+    if (it != keyOf.end() && it->second == key) return;
+    std::erase_if(keyOf, [&](const auto& entry) { return entry.second == key; });
+    keyOf[letter] = key;
+    changed = true;
+  }
+};
+
+struct Table {
+  std::mutex mutex;
+  bool built = false;
+  std::map<char, Drive> drives;
+  std::map<char, std::string> keys;  // the key of each letter given to a volume
+  std::set<char> mapped;             // letters mapped by MapDrive: kept through rebuilds
+  std::vector<ShareRoot> shares;
+  LetterMemory memory;
+  std::string memoryFile;  // as set; empty for the default
+  std::vector<std::string> problems;
+};
+
+Table& TheTable() {
+  static Table t;
+  return t;
+}
+
+// The table, built from the mount table on first use.
+Table& Built() {
+  Table& t = TheTable();
+  bool built;
+  {
+    std::lock_guard lock(t.mutex);
+    built = t.built;
+  }
+  if (!built) RefreshDriveTable();
+  return t;
+}
+
+std::string TrimTrailingSlash(std::string root) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root.empty() ? "/" : root;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = LowerAscii(c);
+  return s;
+}
+
+bool IsFolder(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+enum class Reach { Folder, Missing, NoAnswer };
+
+// Whether a drive's folder is there. A network folder is looked at on a
+// thread of its own, so a share that does not answer cannot hang the caller.
+Reach ReachFolder(const std::string& host, bool remote) {
+  if (!remote) return IsFolder(host) ? Reach::Folder : Reach::Missing;
+  auto found = std::make_shared<std::atomic<bool>>(false);
+  if (!FinishedWithin(kRemoteTimeLimit, [host, found] { *found = IsFolder(host); }))
+    return Reach::NoAnswer;
+  return *found ? Reach::Folder : Reach::Missing;
+}
+
+std::string DefaultMemoryFile() {
+  std::string base;
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  const char* home = getenv("HOME");
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (home && home[0] == '/') {
+    base = std::string(home) + "/.config";
+  } else if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+    base = std::string(pw->pw_dir) + "/.config";
+  }
+  return base.empty() ? std::string() : base + "/trimwell/drive-letters";
+}
+
+// Reads the memory file. A missing file is an empty memory; one that cannot
+// be read is ignored and left alone; lines not understood are kept.
+LetterMemory LoadMemory(const std::string& file, std::vector<std::string>& problems) {
+  LetterMemory memory;
+  memory.loaded = true;
+  if (file.empty()) return memory;
+  auto ignore = [&](const std::string& why) {
+    problems.push_back("drive letter memory " + file + " ignored: " + why);
+    memory.savable = false;
+    return memory;
+  };
+  UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) return errno == ENOENT ? memory : ignore(ErrorText(errno));
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) return ignore(ErrorText(errno));
+  if (!S_ISREG(st.st_mode)) return ignore("not a regular file");
+  if (st.st_size > kMaxMemoryFile) return ignore("larger than " + std::to_string(kMaxMemoryFile));
+  std::string text(static_cast<size_t>(st.st_size), '\0');
+  ssize_t got = read(fd.get(), text.data(), text.size());
+  if (got < 0) return ignore(ErrorText(errno));
+  text.resize(static_cast<size_t>(got));
+
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (line.empty() || line + "\n" == kMemoryHeader) continue;
+    char letter = line[0];
+    std::string field = line.size() > 2 ? line.substr(2) : "";
+    std::string key = UnescapeMountField(field);
+    bool good = letter >= kFirstVolumeLetter && letter <= 'Z' && line[1] == ' ' && !field.empty() &&
+                field.find_first_of(" \t\r") == std::string::npos && !memory.Remembers(letter) &&
+                !memory.LetterOf(key);
+    if (good) {
+      memory.keyOf[letter] = key;
+    } else {
+      if (line[0] != '#')
+        problems.push_back("drive letter memory " + file + " line " + std::to_string(number) +
+                           " not understood, kept as it is: " + line);
+      memory.unreadLines.push_back(line);
+    }
+  }
+  return memory;
+}
+
+std::string MemoryText(const LetterMemory& memory) {
+  std::string text = kMemoryHeader;
+  for (const auto& [letter, key] : memory.keyOf)
+    text += std::string(1, letter) + " " + EscapeMountField(key) + "\n";
+  for (const std::string& line : memory.unreadLines) text += line + "\n";
+  return text;
+}
+
+// Writes the memory file with the safe rewrite, creating its folder. Gives
+// what went wrong, or nothing.
+std::string SaveMemory(const std::string& file, const std::string& text) {
+  for (size_t slash = file.find('/', 1); slash != std::string::npos;
+       slash = file.find('/', slash + 1))
+    mkdir(file.substr(0, slash).c_str(), 0700);
+  std::optional<std::string> path = ToWindowsPath(file);
+  IoError error;
+  if (!path) return "drive letter memory " + file + " not written: no drive holds it";
+  if (!ReplaceFile(*path, text, error, nullptr, true))
+    return "drive letter memory " + file + " not written: " + error.message;
+  return {};
+}
+
+Drive DriveOf(char letter, const Volume& v) {
+  return Drive{letter,       v.hostRoot.empty() ? "" : TrimTrailingSlash(v.hostRoot),
+               v.type,       v.label,
+               v.remoteName, v.flags};
+}
+
+// Gives each volume its remembered letter while that is free, then the
+// others the first free letter that no absent volume remembers (or, when
+// every one is remembered, the first free one).
+void AssignLetters(Table& t, const std::vector<Volume>& volumes,
+                   std::vector<std::string>& problems) {
+  std::set<char> taken(t.mapped.begin(), t.mapped.end());
+  taken.insert('C');
+  auto give = [&](char letter, const Volume& v) {
+    t.drives[letter] = DriveOf(letter, v);
+    t.keys[letter] = v.key;
+    taken.insert(letter);
+  };
+  std::vector<const Volume*> waiting;
+  for (const Volume& v : volumes) {
+    std::optional<char> old = t.memory.LetterOf(v.key);
+    if (old && !taken.count(*old))
+      give(*old, v);
+    else
+      waiting.push_back(&v);
+  }
+  for (const Volume* v : waiting) {
+    char pick = 0;
+    for (char c = kFirstVolumeLetter; c <= 'Z' && !pick; ++c)
+      if (!taken.count(c) && !t.memory.Remembers(c)) pick = c;
+    for (char c = kFirstVolumeLetter; c <= 'Z' && !pick; ++c)
+      if (!taken.count(c)) pick = c;
+    if (!pick) {
+      problems.push_back("no drive letter left for " +
+                         (v->hostRoot.empty() ? v->key : v->hostRoot));
+      continue;
+    }
+    give(pick, *v);
+    t.memory.Remember(pick, v->key);
+  }
+}
+
+// What a letter's volume is, for telling a changed volume from the same one;
+// none when the letter has no volume with a medium.
+std::optional<std::string> Identity(const std::map<char, Drive>& drives,
+                                    const std::map<char, std::string>& keys, char letter) {
+  auto it = drives.find(letter);
+  if (it == drives.end() || it->second.hostRoot.empty()) return std::nullopt;
+  const Drive& d = it->second;
+  auto key = keys.find(letter);
+  return (key == keys.end() ? "" : key->second) + "\n" + d.hostRoot + "\n" + d.label + "\n" +
+         d.remoteName + "\n" + std::to_string(static_cast<int>(d.type)) + "\n" +
+         std::to_string(d.flags);
+}
+
+std::string ReadMountInfo() {
+  std::ifstream in("/proc/self/mountinfo");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What a root names: a drive letter ("C:\", "c:") or a mapped share
+// ("\\srv\share\").
+struct RootTarget {
+  Drive drive;
+  bool mounted = false;  // from the mount table: there while it is mounted
+};
+
+std::optional<RootTarget> TargetOfRoot(const std::string& root) {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  if (root.size() >= 2 && root[1] == ':' && std::isalpha(static_cast<unsigned char>(root[0]))) {
+    char letter = UpperAscii(root[0]);
+    auto it = t.drives.find(letter);
+    if (it == t.drives.end()) return std::nullopt;
+    return RootTarget{it->second, !t.mapped.count(letter)};
+  }
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (root.size() < 2 || !separator(root[0]) || !separator(root[1])) return std::nullopt;
+  size_t server = 2, share = root.find_first_of("\\/", server);
+  if (share == std::string::npos || share == server) return std::nullopt;
+  size_t end = root.find_first_of("\\/", share + 1);
+  std::string name = root.substr(share + 1, end == std::string::npos ? end : end - share - 1);
+  if (name.empty()) return std::nullopt;
+  std::string prefix = Lower("\\\\" + root.substr(server, share - server) + "\\" + name);
+  for (const ShareRoot& s : t.shares)
+    if (s.prefix == prefix)
+      return RootTarget{Drive{0, s.hostRoot, DriveType::Remote, s.label, prefix, s.flags}, false};
+  return std::nullopt;
+}
+
+}  // namespace
+
+VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders& folders) {
+  std::vector<std::string> problems;
+  std::vector<MountEntry> mounts = ParseMountInfo(mountInfo, &problems);
+  VolumeList found = FindVolumes(mounts, folders);
+
+  Table& t = TheTable();
+  VolumeChanges changes;
+  std::string file, text;
+  {
+    std::lock_guard lock(t.mutex);
+    std::string memoryFile = t.memoryFile.empty() ? DefaultMemoryFile() : t.memoryFile;
+    if (!t.memory.loaded) t.memory = LoadMemory(memoryFile, problems);
+    const std::map<char, Drive> before = t.drives;
+    const std::map<char, std::string> keysBefore = t.keys;
+    std::erase_if(t.drives, [&](const auto& entry) { return !t.mapped.count(entry.first); });
+    t.keys.clear();
+    if (!t.mapped.count('C')) {
+      t.drives['C'] = DriveOf('C', found.root);
+      t.keys['C'] = found.root.key;
+    }
+    AssignLetters(t, found.volumes, problems);
+    for (char c = 'A'; c <= 'Z'; ++c) {
+      std::optional<std::string> was = Identity(before, keysBefore, c);
+      std::optional<std::string> is = Identity(t.drives, t.keys, c);
+      if (was == is) continue;
+      if (was) changes.removed |= 1u << (c - 'A');
+      if (is) changes.arrived |= 1u << (c - 'A');
+    }
+    t.built = true;
+    if (t.memory.changed && t.memory.savable && !memoryFile.empty()) {
+      file = memoryFile;
+      text = MemoryText(t.memory);
+    }
+    t.memory.changed = false;
+    t.problems = problems;
+  }
+  // Written with the table unlocked: the safe rewrite names the file through it.
+  if (!file.empty()) {
+    std::string problem = SaveMemory(file, text);
+    if (!problem.empty()) {
+      std::lock_guard lock(t.mutex);
+      t.problems.push_back(problem);
+    }
+  }
+  return changes;
+}
+
+VolumeChanges RefreshDriveTable() {
+  return RebuildDriveTable(ReadMountInfo());
+}
+
+void ResetDriveTable() {
+  Table& t = TheTable();
+  {
+    std::lock_guard lock(t.mutex);
+    t.mapped.clear();
+    t.shares.clear();
+  }
+  RefreshDriveTable();
+}
+
+std::string DriveLetterMemoryFile() {
+  Table& t = TheTable();
+  std::lock_guard lock(t.mutex);
+  return t.memoryFile.empty() ? DefaultMemoryFile() : t.memoryFile;
+}
+
+void SetDriveLetterMemoryFile(const std::string& hostPath) {
+  Table& t = TheTable();
+  std::lock_guard lock(t.mutex);
+  t.memoryFile = hostPath;
+  t.memory = LetterMemory{};
+}
+
+std::vector<std::string> DriveTableProblems() {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  return t.problems;
+}
+
+void MapDrive(char letter, const std::string& hostRoot, DriveType type, const std::string& label,
+              const std::string& remoteName, uint32_t flags) {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  char up = UpperAscii(letter);
+  t.drives[up] = Drive{up, TrimTrailingSlash(hostRoot), type, label, remoteName, flags};
+  t.keys.erase(up);
+  t.mapped.insert(up);
+}
+
+void UnmapDrive(char letter) {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  char up = UpperAscii(letter);
+  t.drives.erase(up);
+  t.keys.erase(up);
+  t.mapped.erase(up);
+}
+
+void MapShare(const std::string& server, const std::string& share, const std::string& hostRoot,
+              const std::string& label, uint32_t flags) {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  ShareRoot root{Lower("\\\\" + server + "\\" + share), TrimTrailingSlash(hostRoot), label, flags};
+  for (ShareRoot& s : t.shares)
+    if (s.prefix == root.prefix) {
+      s = root;
+      return;
+    }
+  t.shares.push_back(root);
+}
+
+std::vector<Drive> AllDrives() {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  std::vector<Drive> out;
+  for (const auto& [letter, drive] : t.drives) out.push_back(drive);
+  return out;
+}
+
+std::vector<Drive> Drives() {
+  std::vector<Drive> out = AllDrives();
+  std::erase_if(out, [](const Drive& d) { return d.hostRoot.empty(); });
+  return out;
+}
+
+std::optional<Drive> FindDrive(char letter) {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  auto it = t.drives.find(UpperAscii(letter));
+  if (it == t.drives.end() || it->second.hostRoot.empty()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<ShareRoot> ShareRoots() {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  return t.shares;
+}
+
+uint32_t LogicalDrives() {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  uint32_t mask = 0;
+  for (const auto& [letter, drive] : t.drives) mask |= 1u << (letter - 'A');
+  return mask;
+}
+
+DriveType DriveTypeOfRoot(const std::string& root) {
+  std::optional<RootTarget> target = TargetOfRoot(root);
+  if (!target) return DriveType::NoRootDir;
+  const Drive& d = target->drive;
+  // A mounted volume is there without a look at it; so is a drive without a medium.
+  if (target->mounted || d.hostRoot.empty()) return d.type;
+  Reach reach = ReachFolder(d.hostRoot, d.type == DriveType::Remote);
+  return reach == Reach::Missing ? DriveType::NoRootDir : d.type;
+}
+
+bool ReadVolumeInformation(const std::string& root, VolumeInformation& info) {
+  std::optional<RootTarget> target = TargetOfRoot(root);
+  if (!target || target->drive.hostRoot.empty()) return false;
+  const Drive& d = target->drive;
+  if (ReachFolder(d.hostRoot, d.type == DriveType::Remote) != Reach::Folder) return false;
+  info.label = d.label;
+  info.flags = d.flags;
+  return true;
+}
+
+bool ReadNetworkConnection(char letter, std::string& remoteName) {
+  Table& t = Built();
+  std::lock_guard lock(t.mutex);
+  auto it = t.drives.find(UpperAscii(letter));
+  if (it == t.drives.end() || it->second.remoteName.empty()) return false;
+  remoteName = it->second.remoteName;
+  return true;
+}
+
+}  // namespace trimwell::platform
