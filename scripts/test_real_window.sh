@@ -29,6 +29,9 @@ program="$build/trimwell"
 site=/tmp/trimwell-real-window
 work="$(mktemp -d)"
 trace="$work/trace"
+# The program's per-user files (the drive letters it remembers) stay in the
+# scratch folder, not in the home folder of whoever runs the test.
+export XDG_CONFIG_HOME="$work/config"
 pids=()
 app=""
 passed=0
