@@ -18,6 +18,7 @@
 #include "core/folder_paths.h"
 #include "mount_namespace.h"
 #include "platform/dir_search.h"
+#include "platform/folder_listing.h"
 #include "platform/path_probe.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
@@ -109,6 +110,14 @@ TEST_F(CurrentFolderTest, MovesNeverChangeTheHostWorkingDirectory) {
   FindClose(rec);
   EXPECT_EQ(KindOfPath("index.html"), PathKind::File);
   EXPECT_EQ(KindOfPath("sub"), PathKind::Folder);
+  // Its subfolders, from a share too: the work there runs under the time
+  // limit, and a share that answers is listed all the same.
+  fs::create_directories(x_.Host("web/.hidden"));
+  fs::create_directories(x_.Host("web/Archive"));
+  x_.Write("web/page.htm", "<p>");
+  EXPECT_EQ(SubfolderNames("\\\\srv\\web"), (std::vector<std::string>{"Archive", "blog"}));
+  EXPECT_EQ(SubfolderNames(""), std::vector<std::string>{"sub"});
+  EXPECT_EQ(SubfolderNames("X:\\missing"), std::vector<std::string>{});
 }
 
 TEST_F(CurrentFolderTest, AFolderIsNamedByItsOwnDrive) {
@@ -157,8 +166,8 @@ TEST(CurrentFolderMountTest, BrowsingDoesNotPinAVolume) {
 
 // A network share that does not answer: a FUSE mount with nobody serving
 // it (no FUSE library or daemon: the kernel's side alone), on which every
-// look blocks as on a dead NFS server. Entering it, a path there, and its
-// label give up after the time limit.
+// look blocks as on a dead NFS server. Entering it, a path there, its label
+// and its listing give up after the time limit.
 TEST(CurrentFolderMountTest, ADeadShareCannotBeEnteredAndHangsNothing) {
   TRIMWELL_IN_PRIVATE_MOUNT_NAMESPACE();
   int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
@@ -183,6 +192,7 @@ TEST(CurrentFolderMountTest, ADeadShareCannotBeEnteredAndHangsNothing) {
   EXPECT_EQ(split.drive, 'N');
   EXPECT_EQ(split.directory, "\\site");
   EXPECT_EQ(core::ReadVolumeLabel('N'), "");
+  EXPECT_EQ(SubfolderNames("N:\\"), std::nullopt);
 
   // Closing the device ends the connection, and the waiting looks with it.
   umount2(dir.c_str(), MNT_DETACH);
