@@ -153,6 +153,17 @@ TEST_F(SplitPathTextTest, BracketFormAtARootAndOnAShare) {
   EXPECT_EQ(platform::CurrentDirectory(), "\\\\srv\\web\\sub");
 }
 
+TEST_F(SplitPathTextTest, ADriveWhoseRememberedFolderIsGoneIsEnteredAtItsRoot) {
+  fs::create_directories(x_.Host("old"));
+  ASSERT_TRUE(platform::SetCurrentDirectory("X:\\old"));
+  ASSERT_TRUE(platform::SetCurrentDirectory("\\\\srv\\web\\"));
+  fs::remove(x_.Host("old"));
+  SplitPath split = SplitPathText("X:");
+  EXPECT_TRUE(split.driveEnterable);
+  EXPECT_EQ(split.drive, 'X');
+  EXPECT_EQ(split.directory, "\\");
+}
+
 TEST_F(SplitPathTextTest, ADoubleByteFolderNameIsOneName) {
   ShiftJisCodePage codePage;
   fs::create_directories(x_.Host("site/" + kTable));

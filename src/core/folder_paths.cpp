@@ -113,12 +113,16 @@ SplitPath SplitPathText(const std::string& text) {
     out.drive = root.size() >= 2 && root[1] == ':' ? root[0] : '\0';
   }
 
-  out.driveEnterable = root.empty() || cwd.Set(root);
+  // A drive whose remembered folder is gone is entered at its root.
+  auto enterRootOfDrive = [&] {
+    return out.drive && cwd.FullPath(root) != cwd.FullPath(root + "\\") && cwd.Set(root + "\\");
+  };
+  out.driveEnterable = root.empty() || cwd.Set(root) || enterRootOfDrive();
   // The folder the steps below stand in: on a drive that cannot be entered,
   // that drive's own folder, never the current folder on another drive.
   std::string here = out.driveEnterable ? cwd.Current() : cwd.FullPath(root).value_or(root);
 
-  // The drive is off the text by now, so only "\\" ends a folder: the ":"
+  // The drive is off the text by now, so only "\" ends a folder: the ":"
   // of "localhost:8080" is part of the name.
   size_t cut = platform::FindLastSeparator(dir);
   out.file = cut == std::string::npos ? dir : dir.substr(cut + 1);
