@@ -13,11 +13,13 @@ add_library(trimwell_vcl STATIC
   src/vcl/beep.cpp
   src/vcl/controls.cpp
   src/vcl/file_dialog.cpp
+  src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
   src/vcl/jpeg_picture.cpp
   src/vcl/list_box.cpp
   src/vcl/message_box.cpp
   src/vcl/shell.cpp
+  src/vcl/shell_icons.cpp
   src/vcl/trace.cpp
 )
 target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets PRIVATE JPEG::JPEG)
@@ -70,6 +72,7 @@ if(TRIMWELL_TESTS)
     tests/gui_about_test.cpp
     tests/gui_signal_test.cpp
     tests/gui_volume_notice_test.cpp
+    tests/gui_shell_icons_test.cpp
   )
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
   target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"

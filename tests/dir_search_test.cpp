@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/current_folder.h"
 #include "search_tree.h"
 
 namespace trimwell::platform {
@@ -156,11 +157,11 @@ TEST(DirSearchTest, PlainNamesAndRelativePaths) {
   EXPECT_EQ(Names(List(tree.Win("site/INDEX.HTML"))), std::vector<std::string>{"Index.html"});
   EXPECT_EQ(Names(List(tree.Win("site"))), std::vector<std::string>{"site"});
 
-  std::string saved = std::filesystem::current_path();
-  ASSERT_EQ(chdir(tree.Host("site").c_str()), 0);
+  // Relative paths are taken from the platform's current folder.
+  ASSERT_TRUE(SetCurrentDirectory(tree.Win("site")));
   Listing relative = List("sub\\*.htm");
   Listing current = List("*.html");
-  ASSERT_EQ(chdir(saved.c_str()), 0);
+  ResetCurrentDirectories();
   EXPECT_EQ(Names(relative), std::vector<std::string>{"a.htm"});
   EXPECT_EQ(Names(current), std::vector<std::string>{"Index.html"});
 }

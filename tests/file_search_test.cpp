@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/current_folder.h"
 #include "platform/paths.h"
 #include "search_tree.h"
 
@@ -181,14 +182,13 @@ TEST_F(FileSearchTreeTest, StopFromTheMessageHookTakesEffectBeforeTheNextEntry) 
 
 TEST_F(FileSearchTreeTest, EmptySearchFileWalksTheCurrentFolderAndReportsNoEntry) {
   recorder_.Bind(search_);
-  std::string saved = std::filesystem::current_path();
-  ASSERT_EQ(chdir(tree_.Host("site").c_str()), 0);
+  ASSERT_TRUE(platform::SetCurrentDirectory(tree_.Win("site")));
   search_.Execute();
   Events empty = recorder_.events;
   recorder_.events.clear();
   search_.SetSearchFile("*.htm");  // no folder part: relative to the current folder
   search_.Execute();
-  ASSERT_EQ(chdir(saved.c_str()), 0);
+  platform::ResetCurrentDirectories();
 
   EXPECT_EQ(empty,
             (Events{"folder ", "folder sub1\\", "folder sub1\\deep\\", "folder sub2\\", "finish"}));

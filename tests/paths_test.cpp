@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/current_folder.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
 
@@ -35,11 +36,10 @@ TEST_F(PathsTest, DrivePathsResolveInsideTheDriveRoot) {
     const char* path;
     std::string host;
   } cases[] = {
-      {"X:\\a\\b", root_ + "/a/b"},    {"x:/a/b.htm", root_ + "/a/b.htm"},
-      {"X:\\a/b\\", root_ + "/a/b"},   {"X:\\a\\.\\\\b", root_ + "/a/b"},
-      {"X:\\a\\..\\b", root_ + "/b"},  {"X:\\..\\..\\..\\etc\\passwd", root_ + "/etc/passwd"},
-      {"X:\\a\\..\\..", root_},        {"X:\\", root_},
-      {"pages\\a.htm", "pages/a.htm"},  // relative paths stay relative
+      {"X:\\a\\b", root_ + "/a/b"},   {"x:/a/b.htm", root_ + "/a/b.htm"},
+      {"X:\\a/b\\", root_ + "/a/b"},  {"X:\\a\\.\\\\b", root_ + "/a/b"},
+      {"X:\\a\\..\\b", root_ + "/b"}, {"X:\\..\\..\\..\\etc\\passwd", root_ + "/etc/passwd"},
+      {"X:\\a\\..\\..", root_},       {"X:\\", root_},
   };
   for (const auto& c : cases) EXPECT_EQ(ToHostPath(c.path), c.host) << c.path;
 }
@@ -121,14 +121,20 @@ TEST_F(PathsTest, HostPathsResolveByTheKernelUpToTheirLastName) {
   };
   for (const auto& c : cases) EXPECT_EQ(ToWindowsPath(root_ + "/" + c.host), c.windows) << c.host;
 
-  // Relative paths too, against the working directory, which is kept as is.
+  // Relative host paths (a command line's) against the host working
+  // directory, which the platform's current folder leaves alone.
   std::string saved = fs::current_path();
   ASSERT_EQ(chdir((root_ + "/web/link").c_str()), 0);
+  ResetCurrentDirectories();  // the current folder starts as the working directory
+  std::string start = CurrentDirectory();
+  ASSERT_TRUE(SetCurrentDirectory("X:\\web"));
   std::optional<std::string> relative = ToWindowsPath("../page.html");
-  std::string current = CurrentDirectory();
+  std::string host = fs::current_path();
   ASSERT_EQ(chdir(saved.c_str()), 0);
+  ResetCurrentDirectories();
   EXPECT_EQ(relative, "X:\\real\\page.html");
-  EXPECT_EQ(current, "X:\\real\\sub");
+  EXPECT_EQ(host, root_ + "/real/sub");
+  EXPECT_EQ(start, "X:\\real\\sub");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/current_folder.h"
 #include "platform/paths.h"
 
 namespace trimwell::platform {
@@ -133,8 +134,7 @@ int ExcludedBy(int attr) {
 // Opens the host folder of a Windows-style folder part ("" is the current
 // folder): the descriptor, or -1 with `error` set to a search error code.
 int OpenFolder(const std::string& folder, int& error) {
-  std::optional<std::string> host =
-      folder.empty() ? std::optional<std::string>(".") : ToHostPath(folder);
+  std::optional<std::string> host = ToHostPath(folder.empty() ? CurrentDirectory() : folder);
   if (!host) {
     error = kErrorInvalidName;
     return -1;

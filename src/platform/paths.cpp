@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "platform/ascii.h"
+#include "platform/current_folder.h"
+#include "platform/lead_bytes.h"
 
 namespace trimwell::platform {
 
@@ -77,43 +79,27 @@ std::optional<std::vector<std::string>> Below(const std::string& root,
 }  // namespace
 
 std::optional<std::string> ToHostPath(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  std::string p = path;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-
-  if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
-    std::vector<std::string> parts = Split(p.substr(2), '\\');
-    if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) return std::nullopt;
-    std::string prefix = Lower("\\\\" + parts[0] + "\\" + parts[1]);
-    for (const ShareRoot& s : ShareRoots()) {
-      if (s.prefix != prefix) continue;
-      std::vector<std::string> comps;
-      Resolve(comps, std::vector<std::string>(parts.begin() + 2, parts.end()));
-      return JoinHost(s.hostRoot, comps);
-    }
+  std::optional<std::string> full = FullPathName(path);
+  if (!full) return std::nullopt;
+  // A full path is "D:\names" or "\\server\share\names", already resolved.
+  std::vector<std::string> names;
+  for (size_t i = 0; i < full->size();) {
+    size_t end = FindSeparator(*full, i);
+    if (end == std::string::npos) end = full->size();
+    names.push_back(full->substr(i, end - i));
+    i = end + 1;
+  }
+  std::erase(names, std::string());
+  if ((*full)[0] == '\\') {
+    std::string prefix = Lower("\\\\" + names[0] + "\\" + names[1]);
+    for (const ShareRoot& s : ShareRoots())
+      if (s.prefix == prefix)
+        return JoinHost(s.hostRoot, std::vector<std::string>(names.begin() + 2, names.end()));
     return std::nullopt;
   }
-
-  bool hasDrive = p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';
-  if (!hasDrive && p[0] != '\\') {
-    for (char& c : p)
-      if (c == '\\') c = '/';
-    return p;  // relative to the working directory
-  }
-
-  std::string rest = hasDrive ? p.substr(2) : p;
-  bool rooted = !rest.empty() && rest[0] == '\\';
-  // "\name" and "d:name" depend on the current folder, which is on the current drive.
-  std::string cwd = hasDrive && rooted ? std::string() : CurrentDirectory();
-  char letter = hasDrive ? UpperAscii(p[0]) : cwd[0];
-  std::optional<Drive> drive = FindDrive(letter);
+  std::optional<Drive> drive = FindDrive((*full)[0]);
   if (!drive) return std::nullopt;
-  std::vector<std::string> comps;
-  if (!rooted && letter == cwd[0] && cwd.size() > 3)
-    Resolve(comps, Split(cwd.substr(3), '\\'));  // "d:name" is relative to d's current folder
-  Resolve(comps, Split(rest, '\\'));
-  return JoinHost(drive->hostRoot, comps);
+  return JoinHost(drive->hostRoot, std::vector<std::string>(names.begin() + 1, names.end()));
 }
 
 namespace {
@@ -141,7 +127,7 @@ std::vector<std::string> KernelResolve(const std::vector<std::string>& parts) {
 // drive or share with the longest root that covers it.
 std::optional<std::string> WindowsPathOf(const std::vector<std::string>& comps) {
   for (const std::string& c : comps)
-    if (c.find('\\') != std::string::npos) return std::nullopt;
+    if (FindSeparator(c) != std::string::npos) return std::nullopt;
 
   std::string prefix;
   std::optional<std::vector<std::string>> best;
@@ -184,12 +170,11 @@ std::optional<std::string> ToWindowsPath(const std::string& hostPath) {
   return WindowsPathOf(comps);
 }
 
-std::string CurrentDirectory() {
-  // The working directory is already resolved by the kernel.
+std::optional<std::string> WindowsNameOf(const std::string& hostPath) {
+  if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
   std::vector<std::string> comps;
-  Resolve(comps, Split(HostCwd(), '/'));
-  std::optional<std::string> win = WindowsPathOf(comps);
-  return win && win->size() >= 3 && (*win)[1] == ':' ? *win : "C:\\";
+  Resolve(comps, Split(hostPath, '/'));
+  return WindowsPathOf(comps);
 }
 
 }  // namespace trimwell::platform

@@ -11,9 +11,10 @@
 namespace trimwell::platform {
 
 // The host path that a Windows-style path names. "\" and "/" both separate;
-// "." and ".." are resolved without leaving the drive's root. Relative paths
-// stay relative (the host working directory is the process's current folder).
-// Empty when the drive or share is not mapped.
+// "." and ".." are resolved without leaving the drive's root. Relative and
+// drive-relative paths ("name", "\name", "D:name", "D:") are resolved against
+// the process's current folders (current_folder.h), never against the host
+// working directory. Empty when the drive or share is not mapped.
 std::optional<std::string> ToHostPath(const std::string& path);
 
 // The Windows-style form of a host path (made absolute against the working
@@ -28,7 +29,11 @@ std::optional<std::string> ToWindowsPath(const std::string& hostPath);
 // The longest host path that the system takes, in bytes.
 inline constexpr size_t kMaxHostPath = 4095;
 
-// The process's current folder in Windows form ("C:\home\ann").
-std::string CurrentDirectory();
+// The Windows-style name of an absolute host path, read from the text alone
+// ("." and ".." resolved as written; nothing on disk is asked, so a dead
+// share cannot hang it): on the drive or share with the longest root that
+// covers it, so a volume mounted at /media/stick is named by its own drive,
+// not as C:\media\stick. Empty when no drive covers it or a name holds "\".
+std::optional<std::string> WindowsNameOf(const std::string& hostPath);
 
 }  // namespace trimwell::platform

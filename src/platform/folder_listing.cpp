@@ -1,0 +1,34 @@
+#include "platform/folder_listing.h"
+
+#include <memory>
+
+#include "platform/dir_search.h"
+#include "platform/lead_bytes.h"
+#include "platform/path_probe.h"
+#include "platform/time_limit.h"
+
+namespace trimwell::platform {
+namespace {
+
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+  std::string pattern = folder.empty() || EndsWithSeparator(folder) ? folder : folder + "\\";
+  std::vector<std::string> names;
+  TSearchRec rec;
+  for (int r = FindFirst(pattern + "*.*", faDirectory, rec, SearchLimit::Directories); r == 0;
+       r = FindNext(rec))
+    if (rec.Name != "." && rec.Name != "..") names.push_back(rec.Name);
+  FindClose(rec);
+  return names;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SubfolderNames(const std::string& folder) {
+  if (!OnNetworkDrive(folder)) return ListSubfolders(folder);
+  auto names = std::make_shared<std::vector<std::string>>();
+  if (!FinishedWithin(kRemoteTimeLimit, [names, folder] { *names = ListSubfolders(folder); }))
+    return std::nullopt;
+  return *names;
+}
+
+}  // namespace trimwell::platform
