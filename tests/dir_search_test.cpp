@@ -156,6 +156,12 @@ TEST(DirSearchTest, PlainNamesAndRelativePaths) {
   EXPECT_EQ(Names(List(tree.Win("site/Index.html"))), std::vector<std::string>{"Index.html"});
   EXPECT_EQ(Names(List(tree.Win("site/INDEX.HTML"))), std::vector<std::string>{"Index.html"});
   EXPECT_EQ(Names(List(tree.Win("site"))), std::vector<std::string>{"site"});
+  // A ":" past the drive is part of a name: a mirrored site's folder.
+  tree.File("mirror/localhost:8080/a.htm");
+  EXPECT_EQ(Names(List(tree.Win("mirror/localhost:8080"))),
+            std::vector<std::string>{"localhost:8080"});
+  EXPECT_EQ(Names(List(tree.Win("mirror/localhost:8080/*.htm"))),
+            std::vector<std::string>{"a.htm"});
 
   // Relative paths are taken from the platform's current folder.
   ASSERT_TRUE(SetCurrentDirectory(tree.Win("site")));

@@ -13,6 +13,7 @@
 
 #include "platform/ascii.h"
 #include "platform/current_folder.h"
+#include "platform/lead_bytes.h"
 #include "platform/paths.h"
 
 namespace trimwell::platform {
@@ -69,10 +70,15 @@ bool HasWildcard(const std::string& mask) {
   return mask.find_first_of("*?") != std::string::npos;
 }
 
-// Length of the folder part: up to and including the last "\", "/" or ":".
+// Length of the folder part: up to and including the last "\" or "/", or the
+// drive "C:". A ":" ends a drive only as the second character ("C:*.htm"); elsewhere it is
+// part of a name ("localhost:8080"). The second byte of a double-byte
+// character is never taken for a separator.
 size_t FolderPartLength(const std::string& path) {
-  size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? 0 : cut + 1;
+  size_t length = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  for (size_t i = 0; i < path.size(); i = NextCharIndex(path, i))
+    if (path[i] == '\\' || path[i] == '/') length = i + 1;
+  return length;
 }
 
 int ErrorOfOpen(int error) {
