@@ -68,9 +68,6 @@ bool ApplyShareMode(int fd, ShareMode mode) {
     case ShareMode::Load:
       return Lock(fd, F_RDLCK, kReadAccess) && Lock(fd, F_RDLCK, kDenyWrite) &&
              !OthersHold(fd, kLockBase + kWriteAccess, 1);
-    case ShareMode::Exclusive:
-      return Lock(fd, F_WRLCK, kReadAccess) && Lock(fd, F_WRLCK, kWriteAccess) &&
-             Lock(fd, F_WRLCK, kDenyWrite);
   }
   return false;
 }

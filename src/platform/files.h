@@ -12,9 +12,8 @@ namespace trimwell::platform {
 // How a file is opened and what other openers may do meanwhile. Sharing is
 // emulated with open-file-description locks, so it holds between processes.
 enum class ShareMode {
-  Measure,    // read and write access; others may read and write
-  Load,       // read access; others may read but not write
-  Exclusive,  // read and write access; nobody else may have it open
+  Measure,  // read and write access; others may read and write
+  Load,     // read access; others may read but not write
 };
 
 struct IoError {
