@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "core/folder_paths.h"
-#include "mount_namespace.h"
 #include "platform/dir_search.h"
 #include "platform/folder_listing.h"
 #include "platform/path_probe.h"
 #include "platform/paths.h"
+#include "private_mounts.h"
 #include "temp_dir.h"
 
 namespace trimwell::platform {
@@ -134,7 +134,7 @@ TEST_F(CurrentFolderTest, AFolderIsNamedByItsOwnDrive) {
 // unmounted. A working directory on it would pin it, which the first
 // umount shows.
 TEST(CurrentFolderMountTest, BrowsingDoesNotPinAVolume) {
-  TRIMWELL_IN_PRIVATE_MOUNT_NAMESPACE();
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
   std::string dir = (fs::temp_directory_path() / "trimwell-stick-XXXXXX").string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m") != 0) {
@@ -169,7 +169,7 @@ TEST(CurrentFolderMountTest, BrowsingDoesNotPinAVolume) {
 // look blocks as on a dead NFS server. Entering it, a path there, its label
 // and its listing give up after the time limit.
 TEST(CurrentFolderMountTest, ADeadShareCannotBeEnteredAndHangsNothing) {
-  TRIMWELL_IN_PRIVATE_MOUNT_NAMESPACE();
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
   int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
   if (fuse < 0) GTEST_SKIP() << "no /dev/fuse: " << strerror(errno);
   std::string dir = (fs::temp_directory_path() / "trimwell-nas-XXXXXX").string();
