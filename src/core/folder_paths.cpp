@@ -1,7 +1,5 @@
 #include "core/folder_paths.h"
 
-#include <atomic>
-#include <memory>
 #include <optional>
 
 #include "platform/ascii.h"
@@ -10,7 +8,6 @@
 #include "platform/file_name_case.h"
 #include "platform/lead_bytes.h"
 #include "platform/path_probe.h"
-#include "platform/time_limit.h"
 
 namespace trimwell::core {
 namespace {
@@ -31,29 +28,12 @@ std::string InCaseOf(char letter, const std::string& name) {
                                                    : platform::UpperFileName(name);
 }
 
-// The volume information of a root, within the time limit on a network drive.
+// The volume information of a root; ReadVolumeInformation itself gives up on
+// a network drive that does not answer in time.
 std::optional<platform::VolumeInformation> VolumeOf(char letter) {
-  std::string root = std::string(1, letter) + ":\\";
-  std::optional<platform::Drive> drive = platform::FindDrive(letter);
-  if (!drive || drive->type != platform::DriveType::Remote) {
-    platform::VolumeInformation info;
-    if (!platform::ReadVolumeInformation(root, info)) return std::nullopt;
-    return info;
-  }
-  struct Answer {
-    std::atomic<bool> ok{false};
-    platform::VolumeInformation info;
-  };
-  auto answer = std::make_shared<Answer>();
-  bool answered = platform::FinishedWithin(platform::kRemoteTimeLimit, [answer, root] {
-    platform::VolumeInformation info;
-    if (platform::ReadVolumeInformation(root, info)) {
-      answer->info = std::move(info);
-      answer->ok.store(true);
-    }
-  });
-  if (!answered || !answer->ok.load()) return std::nullopt;
-  return answer->info;
+  platform::VolumeInformation info;
+  if (!platform::ReadVolumeInformation(std::string(1, letter) + ":\\", info)) return std::nullopt;
+  return info;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // are compared on the platform whatever the locale.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace trimwell::platform {
@@ -11,6 +12,11 @@ inline char LowerAscii(char c) {
 }
 inline char UpperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+inline std::string LowerAscii(std::string s) {
+  for (char& c : s) c = LowerAscii(c);
+  return s;
 }
 
 inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {

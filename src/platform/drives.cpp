@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -88,11 +86,6 @@ std::string TrimTrailingSlash(std::string root) {
   return root.empty() ? "/" : root;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = LowerAscii(c);
-  return s;
-}
-
 bool IsFolder(const std::string& host) {
   struct stat st;
   return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -103,10 +96,10 @@ enum class Reach { Folder, Missing, NoAnswer };
 // Whether a drive's folder is there. A network folder is looked at on a
 // thread of its own, so a share that does not answer cannot hang the caller.
 Reach ReachFolder(const std::string& host, bool remote) {
-  if (!remote) return IsFolder(host) ? Reach::Folder : Reach::Missing;
-  auto found = std::make_shared<std::atomic<bool>>(false);
-  if (!FinishedWithin(kRemoteTimeLimit, [host, found] { *found = IsFolder(host); }))
-    return Reach::NoAnswer;
+  std::optional<bool> found =
+      remote ? ResultWithin<bool>(kRemoteTimeLimit, [host] { return IsFolder(host); })
+             : IsFolder(host);
+  if (!found) return Reach::NoAnswer;
   return *found ? Reach::Folder : Reach::Missing;
 }
 
@@ -275,7 +268,7 @@ std::optional<RootTarget> TargetOfRoot(const std::string& root) {
   size_t end = root.find_first_of("\\/", share + 1);
   std::string name = root.substr(share + 1, end == std::string::npos ? end : end - share - 1);
   if (name.empty()) return std::nullopt;
-  std::string prefix = Lower("\\\\" + root.substr(server, share - server) + "\\" + name);
+  std::string prefix = LowerAscii("\\\\" + root.substr(server, share - server) + "\\" + name);
   for (const ShareRoot& s : t.shares)
     if (s.prefix == prefix)
       return RootTarget{Drive{0, s.hostRoot, DriveType::Remote, s.label, prefix, s.flags}, false};
@@ -387,7 +380,7 @@ void MapShare(const std::string& server, const std::string& share, const std::st
               const std::string& label, uint32_t flags) {
   Table& t = Built();
   std::lock_guard lock(t.mutex);
-  ShareRoot root{Lower("\\\\" + server + "\\" + share), TrimTrailingSlash(hostRoot), label, flags};
+  ShareRoot root{LowerAscii("\\\\" + server + "\\" + share), TrimTrailingSlash(hostRoot), label, flags};
   for (ShareRoot& s : t.shares)
     if (s.prefix == root.prefix) {
       s = root;

@@ -33,12 +33,6 @@ constexpr off_t kReadAccess = 0, kWriteAccess = 1, kDenyWrite = 2;
 
 const char* const kInUse = "file is in use by another program";
 
-bool Fail(IoError& error, int code, std::string message = {}) {
-  error.code = code;
-  error.message = message.empty() ? ErrorText(code) : std::move(message);
-  return false;
-}
-
 bool Lock(int fd, short type, off_t which) {
   struct flock fl {};
   fl.l_type = type;
@@ -95,14 +89,14 @@ bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct sta
               IoError& error) {
   int flags = (mode == ShareMode::Load ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd fd(open(host.c_str(), flags));
-  if (!fd) return Fail(error, errno);
-  if (fstat(fd.get(), &st) != 0) return Fail(error, errno);
-  if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
-  if (!S_ISREG(st.st_mode)) return Fail(error, EINVAL, "not a regular file");
+  if (!fd) return FailWith(error, errno);
+  if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
+  if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
+  if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
   // A file without any write permission bit is read-only, for root as well.
   if (mode != ShareMode::Load && (st.st_mode & 0222) == 0)
-    return Fail(error, EACCES, "file is read-only");
-  if (!ApplyShareMode(fd.get(), mode)) return Fail(error, EBUSY, kInUse);
+    return FailWith(error, EACCES, "file is read-only");
+  if (!ApplyShareMode(fd.get(), mode)) return FailWith(error, EBUSY, kInUse);
   fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   out = std::move(fd);
   return true;
@@ -110,12 +104,12 @@ bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct sta
 
 bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& st, IoError& error) {
   std::optional<std::string> host = ToHostPath(path);
-  if (!host) return Fail(error, ENOENT, "no such drive or share");
+  if (!host) return FailWith(error, ENOENT, "no such drive or share");
   return OpenHost(*host, mode, out, st, error);
 }
 
 bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize, IoError& error) {
-  if (st.st_size > maxSize) return Fail(error, EFBIG, "file is too large");
+  if (st.st_size > maxSize) return FailWith(error, EFBIG, "file is too large");
   // One byte of room past the size: the read that finds the end then needs
   // no larger buffer. A file that grew meanwhile is read on in steps.
   bytes.resize(static_cast<size_t>(st.st_size) + 1);
@@ -124,10 +118,10 @@ bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize,
     if (got == bytes.size()) bytes.resize(got + 65536);
     ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(error, errno);
+    if (n < 0) return FailWith(error, errno);
     if (n == 0) break;
     got += static_cast<size_t>(n);
-    if (static_cast<int64_t>(got) > maxSize) return Fail(error, EFBIG, "file is too large");
+    if (static_cast<int64_t>(got) > maxSize) return FailWith(error, EFBIG, "file is too large");
   }
   bytes.resize(got);
   return true;
@@ -135,14 +129,14 @@ bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize,
 
 bool WriteAll(int fd, std::string_view bytes, IoError& error) {
   int injected;
-  if (faults::Take(faults::Point::Write, injected)) return Fail(error, injected);
+  if (faults::Take(faults::Point::Write, injected)) return FailWith(error, injected);
   for (off_t offset = 0; !bytes.empty();) {
     // A signal to stop is heard between pieces of a large file.
-    if (PendingInterrupt()) return Fail(error, ECANCELED, "interrupted");
+    if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
     ssize_t n = pwrite(fd, bytes.data(), std::min<size_t>(bytes.size(), 16 << 20), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(error, errno);
+      return FailWith(error, errno);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
     offset += n;
@@ -152,8 +146,8 @@ bool WriteAll(int fd, std::string_view bytes, IoError& error) {
 
 bool Flush(int fd, IoError& error) {
   int injected;
-  if (faults::Take(faults::Point::Flush, injected)) return Fail(error, injected);
-  if (fsync(fd) != 0) return Fail(error, errno);
+  if (faults::Take(faults::Point::Flush, injected)) return FailWith(error, injected);
+  if (fsync(fd) != 0) return FailWith(error, errno);
   return true;
 }
 
@@ -192,7 +186,7 @@ class Temporary {
       }
       if (errno != EEXIST) break;
     }
-    return Fail(error, errno, "cannot create a temporary file: " + ErrorText(errno));
+    return FailWith(error, errno, "cannot create a temporary file: " + ErrorText(errno));
   }
   ~Temporary() {
     if (!name_.empty()) unlinkat(folder_, name_.c_str(), 0);
@@ -223,15 +217,15 @@ struct RewriteTarget {
 
   bool Open(const std::string& path, IoError& error) {
     std::optional<std::string> host = ToHostPath(path);
-    if (!host) return Fail(error, ENOENT, "no such drive or share");
+    if (!host) return FailWith(error, ENOENT, "no such drive or share");
     if (!OpenParentFolder(*host, folder, name, error)) return false;
     int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     file.reset(openat(folder.get(), name.c_str(), flags));
-    if (!file) return errno == ENOENT ? true : Fail(error, errno);
-    if (fstat(file.get(), &st) != 0) return Fail(error, errno);
-    if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
-    if (!S_ISREG(st.st_mode)) return Fail(error, EINVAL, "not a regular file");
-    if (!ApplyShareMode(file.get(), ShareMode::Load)) return Fail(error, EBUSY, kInUse);
+    if (!file) return errno == ENOENT ? true : FailWith(error, errno);
+    if (fstat(file.get(), &st) != 0) return FailWith(error, errno);
+    if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
+    if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+    if (!ApplyShareMode(file.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
     fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
     lease = TakeReadLease(file.get());
     lockedByOthers = LockedByOthers(file.get());
@@ -252,12 +246,12 @@ struct RewriteTarget {
   // Why the file must not be replaced; true when it may.
   bool Replaceable(IoError& error) const {
     if (!file) return true;
-    if ((st.st_mode & 0222) == 0) return Fail(error, EACCES, "file is read-only");
+    if ((st.st_mode & 0222) == 0) return FailWith(error, EACCES, "file is read-only");
     // No rename keeps the other names, and no rewrite in place is all old or
     // all new bytes at every moment: such files are left alone.
     if (st.st_nlink > 1)
-      return Fail(error, EMLINK, "has " + std::to_string(st.st_nlink) + " hard links");
-    if (lease == LeaseState::InUse || lockedByOthers) return Fail(error, EBUSY, kInUse);
+      return FailWith(error, EMLINK, "has " + std::to_string(st.st_nlink) + " hard links");
+    if (lease == LeaseState::InUse || lockedByOthers) return FailWith(error, EBUSY, kInUse);
     return true;
   }
 
@@ -267,7 +261,7 @@ struct RewriteTarget {
 
 bool RewriteTarget::Replace(std::string_view bytes, IoError& error) {
   if (!Replaceable(error)) return false;
-  if (PendingInterrupt()) return Fail(error, ECANCELED, "interrupted");
+  if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
   Temporary tmp;
   if (!tmp.Create(folder.get(), error) || !WriteAll(tmp.fd(), bytes, error)) return false;
   if (file) {
@@ -275,15 +269,15 @@ bool RewriteTarget::Replace(std::string_view bytes, IoError& error) {
   } else {
     mode_t mask = umask(0);
     umask(mask);
-    if (fchmod(tmp.fd(), 0666 & ~mask) != 0) return Fail(error, errno);
+    if (fchmod(tmp.fd(), 0666 & ~mask) != 0) return FailWith(error, errno);
   }
   if (!Flush(tmp.fd(), error)) return false;
-  if (PendingInterrupt()) return Fail(error, ECANCELED, "interrupted");
+  if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
   if (!file) {
     // A new file: it must not replace one that appeared meanwhile.
     if (RenameIn(folder.get(), tmp.name(), name, RENAME_NOREPLACE) != 0)
-      return Fail(error, errno == EEXIST ? ESTALE : errno,
-                  errno == EEXIST ? "file appeared while it was being written" : "");
+      return FailWith(error, errno == EEXIST ? ESTALE : errno,
+                      errno == EEXIST ? "file appeared while it was being written" : "");
     tmp.Keep();
     return true;
   }
@@ -301,17 +295,17 @@ bool RewriteTarget::SwapIn(Temporary& tmp, IoError& error) {
   // must then stay.
   UniqueFd fresh(openat(folder.get(), tmp.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat freshSt {};
-  if (!fresh || fstat(fresh.get(), &freshSt) != 0) return Fail(error, errno);
+  if (!fresh || fstat(fresh.get(), &freshSt) != 0) return FailWith(error, errno);
   tmp.CloseFd();
   bool freshLeased = TakeReadLease(fresh.get()) == LeaseState::Held;
 
-  if (!Unchanged(name)) return Fail(error, ESTALE, kChanged);
+  if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);
   if (RenameIn(folder.get(), tmp.name(), name, RENAME_EXCHANGE) != 0) {
     int code = errno;
-    if (!ExchangeRefused(code)) return Fail(error, code);
+    if (!ExchangeRefused(code)) return FailWith(error, code);
     // No exchange on this file system: the last check right before a rename.
-    if (!Unchanged(name)) return Fail(error, ESTALE, kChanged);
-    if (RenameIn(folder.get(), tmp.name(), name, 0) != 0) return Fail(error, errno);
+    if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);
+    if (RenameIn(folder.get(), tmp.name(), name, 0) != 0) return FailWith(error, errno);
     tmp.Keep();
     return true;
   }
@@ -320,19 +314,20 @@ bool RewriteTarget::SwapIn(Temporary& tmp, IoError& error) {
   // Somebody wrote or replaced the old file meanwhile: give its name back.
   if (RenameIn(folder.get(), tmp.name(), name, RENAME_EXCHANGE) != 0) {
     tmp.Keep();
-    return Fail(error, errno,
-                std::string(kChanged) + "; its old contents are in " + tmp.name() + ": " +
-                    ErrorText(errno));
+    return FailWith(error, errno,
+                    std::string(kChanged) + "; its old contents are in " + tmp.name() + ": " +
+                        ErrorText(errno));
   }
   struct stat back;
   bool ours = fstatat(folder.get(), tmp.name().c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
               SameFile(back, freshSt) && (!freshLeased || LeaseIntact(fresh.get()));
   if (!ours) {
     tmp.Keep();
-    return Fail(error, ESTALE,
-                std::string(kChanged) + "; what was written meanwhile is kept in " + tmp.name());
+    return FailWith(
+        error, ESTALE,
+        std::string(kChanged) + "; what was written meanwhile is kept in " + tmp.name());
   }
-  return Fail(error, ESTALE, kChanged);
+  return FailWith(error, ESTALE, kChanged);
 }
 
 FileRewrite::FileRewrite() : target_(std::make_unique<RewriteTarget>()) {}
@@ -342,7 +337,7 @@ bool FileRewrite::Read(const std::string& path, std::string& bytes, int64_t maxS
                        IoError& error) {
   target_ = std::make_unique<RewriteTarget>();
   if (!target_->Open(path, error)) return false;
-  if (!target_->file) return Fail(error, ENOENT);
+  if (!target_->file) return FailWith(error, ENOENT);
   return ReadAll(target_->file.get(), target_->st, bytes, maxSize, error);
 }
 
@@ -351,7 +346,7 @@ bool FileRewrite::CheckReplaceable(IoError& error) const {
 }
 
 bool FileRewrite::Replace(std::string_view bytes, IoError& error) {
-  if (!target_->file) return Fail(error, ENOENT);
+  if (!target_->file) return FailWith(error, ENOENT);
   return target_->Replace(bytes, error);
 }
 
@@ -361,6 +356,12 @@ bool FileRewrite::Leased() const {
 
 std::string ErrorText(int code) {
   return std::strerror(code);
+}
+
+bool FailWith(IoError& error, int code, std::string message) {
+  error.code = code;
+  error.message = message.empty() ? ErrorText(code) : std::move(message);
+  return false;
 }
 
 bool LookUpFile(const std::string& path, FileStamp& stamp) {
@@ -397,9 +398,9 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error
   RewriteTarget target;
   if (!target.Open(path, error)) return false;
   if (!target.file && (expected || !createIfMissing))
-    return Fail(error, expected ? ESTALE : ENOENT);
+    return FailWith(error, expected ? ESTALE : ENOENT);
   if (target.file && expected && StampOf(target.st) != *expected)
-    return Fail(error, ESTALE, "file changed while it was being compacted");
+    return FailWith(error, ESTALE, "file changed while it was being compacted");
   return target.Replace(bytes, error);
 }
 

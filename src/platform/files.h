@@ -95,4 +95,8 @@ class FileRewrite {
 // that the platform layer reports in its own words.
 std::string ErrorText(int code);
 
+// Sets `error` (the message defaults to ErrorText(code)) and gives false, so a
+// routine of the layer can end with "return FailWith(...)".
+bool FailWith(IoError& error, int code, std::string message = {});
+
 }  // namespace trimwell::platform

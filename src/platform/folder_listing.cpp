@@ -1,7 +1,5 @@
 #include "platform/folder_listing.h"
 
-#include <memory>
-
 #include "platform/dir_search.h"
 #include "platform/lead_bytes.h"
 #include "platform/path_probe.h"
@@ -25,10 +23,8 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
 
 std::optional<std::vector<std::string>> SubfolderNames(const std::string& folder) {
   if (!OnNetworkDrive(folder)) return ListSubfolders(folder);
-  auto names = std::make_shared<std::vector<std::string>>();
-  if (!FinishedWithin(kRemoteTimeLimit, [names, folder] { *names = ListSubfolders(folder); }))
-    return std::nullopt;
-  return *names;
+  return ResultWithin<std::vector<std::string>>(kRemoteTimeLimit,
+                                                [folder] { return ListSubfolders(folder); });
 }
 
 }  // namespace trimwell::platform

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <memory>
 #include <optional>
 
 #include "platform/drives.h"
@@ -29,10 +27,8 @@ Result Ask(const std::string& path, Probe probe, Result otherwise) {
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return otherwise;
   if (!HostOnNetworkDrive(*host)) return probe(*host);
-  auto answer = std::make_shared<std::atomic<Result>>(otherwise);
-  bool answered =
-      FinishedWithin(kRemoteTimeLimit, [answer, probe, h = *host] { answer->store(probe(h)); });
-  return answered ? answer->load() : otherwise;
+  return ResultWithin<Result>(kRemoteTimeLimit, [probe, h = *host] { return probe(h); })
+      .value_or(otherwise);
 }
 
 PathKind KindOfHostPath(const std::string& host) {

@@ -19,11 +19,6 @@ static_assert(kMaxHostPath + 1 == PATH_MAX);
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = LowerAscii(c);
-  return s;
-}
-
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> parts;
   std::string cur;
@@ -91,7 +86,7 @@ std::optional<std::string> ToHostPath(const std::string& path) {
   }
   std::erase(names, std::string());
   if ((*full)[0] == '\\') {
-    std::string prefix = Lower("\\\\" + names[0] + "\\" + names[1]);
+    std::string prefix = LowerAscii("\\\\" + names[0] + "\\" + names[1]);
     for (const ShareRoot& s : ShareRoots())
       if (s.prefix == prefix)
         return JoinHost(s.hostRoot, std::vector<std::string>(names.begin() + 2, names.end()));

@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel: more links on one path is a loop
 
-bool Fail(IoError& error, int code, std::string message = {}) {
-  error.code = code;
-  error.message = message.empty() ? ErrorText(code) : std::move(message);
-  return false;
-}
-
 // Puts the names of `path` in front of the names still to walk.
 void PushNames(std::deque<std::string>& pending, const std::string& path) {
   std::deque<std::string> names;
@@ -50,7 +44,7 @@ UniqueFd OpenFolder(int at, const char* name) {
 bool OpenParentFolder(const std::string& host, UniqueFd& folder, std::string& name,
                       IoError& error) {
   UniqueFd current = OpenFolder(AT_FDCWD, !host.empty() && host[0] == '/' ? "/" : ".");
-  if (!current) return Fail(error, errno);
+  if (!current) return FailWith(error, errno);
   std::deque<std::string> pending;
   PushNames(pending, host);
   int links = 0;
@@ -59,27 +53,29 @@ bool OpenParentFolder(const std::string& host, UniqueFd& folder, std::string& na
     pending.pop_front();
     bool last = pending.empty();
     if (part == "." || part == "..") {
-      if (part == ".." && !(current = OpenFolder(current.get(), ".."))) return Fail(error, errno);
-      if (last) return Fail(error, EISDIR);
+      if (part == ".." && !(current = OpenFolder(current.get(), "..")))
+        return FailWith(error, errno);
+      if (last) return FailWith(error, EISDIR);
       continue;
     }
     UniqueFd entry(openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!entry && !(errno == ENOENT && last)) return Fail(error, errno);
+    if (!entry && !(errno == ENOENT && last)) return FailWith(error, errno);
     struct stat st {};
-    if (entry && fstat(entry.get(), &st) != 0) return Fail(error, errno);
+    if (entry && fstat(entry.get(), &st) != 0) return FailWith(error, errno);
     if (entry && S_ISLNK(st.st_mode)) {
-      if (++links > kMaxLinks) return Fail(error, ELOOP);
+      if (++links > kMaxLinks) return FailWith(error, ELOOP);
       if (!LinkAllowed(st, current.get(), part))
-        return Fail(error, EPERM,
-                    "the symbolic link \"" + part + "\" belongs to another user than its target");
+        return FailWith(
+            error, EPERM,
+            "the symbolic link \"" + part + "\" belongs to another user than its target");
       std::string target(PATH_MAX, '\0');
       ssize_t n = readlinkat(entry.get(), "", target.data(), target.size());
-      if (n < 0) return Fail(error, errno);
+      if (n < 0) return FailWith(error, errno);
       target.resize(static_cast<size_t>(n));
       if (!target.empty() && target[0] == '/' && !(current = OpenFolder(AT_FDCWD, "/")))
-        return Fail(error, errno);
+        return FailWith(error, errno);
       PushNames(pending, target);
-      if (pending.empty()) return Fail(error, EISDIR);  // a link to "/"
+      if (pending.empty()) return FailWith(error, EISDIR);  // a link to "/"
       continue;
     }
     if (last) {
@@ -87,10 +83,10 @@ bool OpenParentFolder(const std::string& host, UniqueFd& folder, std::string& na
       name = std::move(part);
       return true;
     }
-    if (!S_ISDIR(st.st_mode)) return Fail(error, ENOTDIR);
+    if (!S_ISDIR(st.st_mode)) return FailWith(error, ENOTDIR);
     current = std::move(entry);
   }
-  return Fail(error, EISDIR);
+  return FailWith(error, EISDIR);
 }
 
 }  // namespace trimwell::platform

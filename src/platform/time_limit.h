@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace trimwell::platform {
 
@@ -14,5 +16,13 @@ inline constexpr std::chrono::milliseconds kRemoteTimeLimit{3000};
 // time. Otherwise it goes on alone and its result is dropped, so `work` must
 // own everything it touches (capture by value or shared pointer).
 bool FinishedWithin(std::chrono::milliseconds limit, std::function<void()> work);
+
+// The result of `work` when it finished within `limit`; empty otherwise.
+template <class Result, class Work>
+std::optional<Result> ResultWithin(std::chrono::milliseconds limit, Work work) {
+  auto result = std::make_shared<std::optional<Result>>();
+  if (!FinishedWithin(limit, [result, work] { *result = work(); })) return std::nullopt;
+  return *result;
+}
 
 }  // namespace trimwell::platform
