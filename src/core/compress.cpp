@@ -78,7 +78,8 @@ CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
     if (!file.Replace(compacted, error)) {
       result.outcome =
           error.code == ECANCELED ? CompressOutcome::Interrupted : CompressOutcome::ReplaceFailed;
-      result.error = error.message;
+      // The outcome says it all when a signal asked to stop.
+      if (result.outcome == CompressOutcome::ReplaceFailed) result.error = error.message;
       return result;
     }
     result.outcome = CompressOutcome::Rewritten;
