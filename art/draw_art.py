@@ -295,12 +295,223 @@ def draw_glyph_strip(shape, dark, bright):
     return c
 
 
+# --- The folder browsing controls' pictures -----------------------------------
+#
+# Folders for the directory list and drives for the drive selector, each a
+# 256-colour bitmap named after its resource. As with the glyphs, the bottom-left
+# pixel's colour marks the transparent pixels: every undrawn pixel is olive, which
+# no picture draws. The "95" set is the newer look the controls use; the plain set
+# is the older, black-outlined one.
+
+BLACK, WHITE = (0, 0, 0), (255, 255, 255)
+SILVER, GREY, DARK_GREY = (192, 192, 192), (128, 128, 128), (64, 64, 64)
+LED = (0, 224, 0)
+
+# Folder colours: outline, light edge, body, shade. Plain folders are outlined in
+# black; the newer ones in dark brown.
+FOLDER_PLAIN = {"k": BLACK, "w": (255, 255, 192), "y": (255, 255, 0), "d": (192, 160, 0)}
+FOLDER_95 = {"k": (112, 80, 0), "w": (255, 248, 200), "y": (248, 216, 80), "d": (200, 152, 32)}
+CURRENT_MARK = {"b": (0, 0, 160), "c": (96, 160, 255)}  # the current folder's blue dot
+
+CLOSED_FOLDER = [
+    "................",
+    "..kkkkk.........",
+    ".kwwwwwk........",
+    "kwyyyyyykkkkkkk.",
+    "kwwwwwwwwwwwwwdk",
+    "kwyyyyyyyyyyyydk",
+    "kwyyyyyyyyyyyydk",
+    "kwyyyyyyyyyyyydk",
+    "kwyyyyyyyyyyyydk",
+    "kwyyyyyyyyyyyydk",
+    "kwyyyyyyyyyyyydk",
+    "kddddddddddddddk",
+    "kkkkkkkkkkkkkkkk",
+]
+OPEN_FOLDER = [  # the back with its tab, the front flap tipped forward
+    "................",
+    ".kkkk...........",
+    "kwwwwk..........",
+    "kwyyyykkkkkkk...",
+    "kwyyyyyyyyyyyk..",
+    "kwyykkkkkkkkkkkk",
+    "kwykwwwwwwwwwwk.",
+    "kwykyyyyyyyyyyk.",
+    "kwkwyyyyyyyyyk..",
+    "kwkyyyyyyyyyyk..",
+    "kkwyyyyyyyyyk...",
+    "kkdddddddddk....",
+    "kkkkkkkkkkkk....",
+]
+CURRENT_DOT = [".bb.", "bccb", "bccb", ".bb."]
+
+
+def draw_folder(height, shape, colours, current=False):
+    """A folder sitting on the bottom row but one; the last row stays clear."""
+    c = Canvas(16, height)
+    top = height - 1 - len(shape)
+    c.pattern(0, top, shape, colours)
+    if current:
+        c.pattern(6, top + 7, CURRENT_DOT, CURRENT_MARK)
+    return c
+
+
+def drive_box(c, x0, y0, width, height, depth, front, top, side, edge=BLACK):
+    """A box seen from the front, top and right: the front face's top-left corner at
+    (x0, y0 + depth), its size width x height, the top and side receding depth pixels."""
+    x1 = x0 + width - 1
+    yf = y0 + depth  # the front face's top row
+    for d in range(depth + 1):  # slice by slice, from the front to the back
+        c.rect(x0 + d, yf - d, x1 + d, yf - d, top)
+        c.rect(x1 + d, yf - d, x1 + d, yf - d + height - 1, side)
+    for d in range(depth + 1):
+        c.put(x0 + d, yf - d, edge)
+        c.put(x1 + d, yf - d, edge)
+        c.put(x1 + d, yf - d + height - 1, edge)
+    c.rect(x0 + depth, y0, x1 + depth, y0, edge)
+    c.rect(x1 + depth, y0, x1 + depth, y0 + height - 1, edge)
+    c.rect(x0, yf, x1, yf + height - 1, edge)
+    c.rect(x0 + 1, yf + 1, x1 - 1, yf + height - 2, front)
+    return x1, yf  # the front face's right edge and top row
+
+
+def disc(c, cx, cy, radius):
+    """A compact disc: silver with a rainbow sheen, a white ring around a dark hole."""
+    for y in range(c.height):
+        for x in range(c.width):
+            d2 = (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2
+            if d2 > radius * radius:
+                continue
+            if d2 > (radius - 1) ** 2:
+                colour = GREY
+            elif d2 <= 1.0:
+                colour = DARK_GREY
+            elif d2 <= 2.6:
+                colour = WHITE
+            elif (x - y) % 7 == 0 and x > cx:
+                colour = (120, 200, 255)
+            elif (x - y) % 7 == 1 and x > cx:
+                colour = (255, 140, 220)
+            else:
+                colour = SILVER if x + y < cx + cy else (210, 210, 218)
+            c.put(x, y, colour)
+
+
+def chip(c, x0, y0, width, body_rows, body, legs, label):
+    """A memory chip: a body with a notch at the left end and legs above and below."""
+    for x in range(x0 + 1, x0 + width - 1, 2):
+        c.put(x, y0, legs)
+        c.put(x, y0 + body_rows + 1, legs)
+    c.rect(x0, y0 + 1, x0 + width - 1, y0 + body_rows, body)
+    c.put(x0, y0 + 1 + body_rows // 2, CLEAR)
+    c.rect(x0 + 3, y0 + 1 + body_rows // 2, x0 + width - 3, y0 + 1 + body_rows // 2, label)
+
+
+def draw_hard(height, depth, body_rows, edge):
+    c = Canvas(16, height)
+    x1, yf = drive_box(c, 0, height - 1 - body_rows - depth, 16 - depth, body_rows,
+                       depth, SILVER, (224, 224, 224), GREY, edge)
+    c.rect(x1 - 3, yf + body_rows - 3, x1 - 2, yf + body_rows - 3, LED)
+    c.rect(2, yf + body_rows - 3, 5, yf + body_rows - 3, DARK_GREY)
+    return c
+
+
+def draw_floppy_plain():
+    c = Canvas(16, 11)
+    x1, yf = drive_box(c, 0, 1, 13, 6, 3, SILVER, (224, 224, 224), GREY)
+    c.rect(2, yf + 2, x1 - 2, yf + 2, BLACK)  # the slot
+    c.rect(2, yf + 3, x1 - 2, yf + 3, WHITE)
+    c.rect(x1 - 3, yf + 4, x1 - 2, yf + 4, DARK_GREY)  # the eject button
+    return c
+
+
+DISKETTE = [  # a 3.5 inch diskette with its metal shutter and label
+    "kkkkkkkkkkkkkk.",
+    "kbbsssssssbbbbk",
+    "kbbsssssdsbbbbk",
+    "kbbsssssdsbbbbk",
+    "kbbsssssssbbbbk",
+    "kbbbbbbbbbbbbbk",
+    "kbwwwwwwwwwwwbk",
+    "kbwwwwwwwwwwwbk",
+    "kbwpppppppppwbk",
+    "kbwwwwwwwwwwwbk",
+    "kbwpppppppwwwbk",
+    "kbwwwwwwwwwwwbk",
+    "kkkkkkkkkkkkkkk",
+]
+
+
+def draw_floppy_95():
+    c = Canvas(16, 14)
+    c.pattern(0, 0, DISKETTE, {"k": BLACK, "b": (40, 40, 120), "s": SILVER, "d": DARK_GREY,
+                               "w": WHITE, "p": (100, 100, 200)})
+    return c
+
+
+def draw_cdrom(height, box_rows, radius):
+    c = Canvas(16, height)
+    drive_box(c, 0, height - 1 - box_rows - 2, 14, box_rows, 2, SILVER, (224, 224, 224), GREY)
+    disc(c, 8.0, radius + 0.5, radius)
+    return c
+
+
+def draw_network(height, box_rows):
+    c = Canvas(16, height)
+    x1, yf = drive_box(c, 1, 0, 12, box_rows, 2, SILVER, (224, 224, 224), GREY)
+    c.rect(x1 - 3, yf + box_rows - 3, x1 - 2, yf + box_rows - 3, LED)
+    # The cable from under the drive down to the network line.
+    cable = (0, 80, 200)
+    c.rect(6, yf + box_rows, 7, height - 3, cable)
+    c.rect(1, height - 2, 14, height - 2, BLACK)
+    c.rect(5, height - 3, 8, height - 3, DARK_GREY)
+    return c
+
+
+def draw_ram(height):
+    c = Canvas(16, height)
+    body_rows = height - 5
+    chip(c, 1, 1, 14, body_rows, (40, 40, 48), SILVER, GREY)
+    return c
+
+
+def folder_and_drive_pictures():
+    """Every picture by its resource name."""
+    pictures = {}
+    for suffix, height, colours in [("", 15, FOLDER_PLAIN), ("95", 14, FOLDER_95)]:
+        pictures["NFC_CLOSEDFOLDER" + suffix] = draw_folder(height, CLOSED_FOLDER, colours)
+        pictures["NFC_OPENFOLDER" + suffix] = draw_folder(height, OPEN_FOLDER, colours)
+        pictures["NFC_CURRENTFOLDER" + suffix] = draw_folder(height, OPEN_FOLDER, colours, True)
+    pictures["NFC_HARD"] = draw_hard(11, 3, 6, BLACK)
+    pictures["NFC_FLOPPY"] = draw_floppy_plain()
+    pictures["NFC_CDROM"] = draw_cdrom(11, 3, 4.5)
+    pictures["NFC_NETWORK"] = draw_network(11, 5)
+    pictures["NFC_RAM"] = draw_ram(11)
+    pictures["NFC_HARD95"] = draw_hard(14, 3, 9, DARK_GREY)
+    pictures["NFC_FLOPPY95"] = draw_floppy_95()
+    pictures["NFC_CDROM95"] = draw_cdrom(15, 4, 6.5)
+    pictures["NFC_NETWORK95"] = draw_network(15, 7)
+    pictures["NFC_RAM95"] = draw_ram(14)
+    return pictures
+
+
+def save_folder_and_drive_pictures():
+    folder = OUT / "nfc"
+    folder.mkdir(exist_ok=True)
+    for name, c in folder_and_drive_pictures().items():
+        drawn = {p for row in c.px for p in row if p is not CLEAR}
+        assert OLIVE not in drawn, name  # the transparent colour must stay unique
+        assert c.px[c.height - 1][0] is CLEAR, name  # the bottom-left pixel gives the key
+        c.paletted(OLIVE)[0].save(folder / (name + ".bmp"))
+
+
 def main():
     save_icon()
     draw_logo().paletted()[0].save(OUT / "logo.bmp")
     draw_key().rgb().save(OUT / "key.jpg", quality=90, subsampling=0)
     draw_glyph_strip(CHECK, (0, 100, 0), (0, 170, 40)).paletted()[0].save(OUT / "check.bmp")
     draw_glyph_strip(CROSS, (130, 0, 0), (220, 30, 30)).paletted()[0].save(OUT / "cross.bmp")
+    save_folder_and_drive_pictures()
 
 
 if __name__ == "__main__":

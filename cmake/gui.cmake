@@ -11,6 +11,7 @@ target_link_libraries(trimwell_platform PUBLIC Threads::Threads)
 add_library(trimwell_vcl STATIC
   src/vcl/application.cpp
   src/vcl/beep.cpp
+  src/vcl/bitmap_resources.cpp
   src/vcl/controls.cpp
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
@@ -24,6 +25,15 @@ add_library(trimwell_vcl STATIC
 )
 target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets PRIVATE JPEG::JPEG)
 set_target_properties(trimwell_vcl PROPERTIES AUTOMOC ON)
+# The controls' own bitmaps, built into the window layer as ":/bitmaps/NAME.bmp"
+# so that every program linking it has them.
+qt_add_resources(trimwell_vcl trimwell_bitmaps PREFIX "/bitmaps" BASE art/nfc FILES
+  art/nfc/NFC_CLOSEDFOLDER.bmp art/nfc/NFC_OPENFOLDER.bmp art/nfc/NFC_CURRENTFOLDER.bmp
+  art/nfc/NFC_HARD.bmp art/nfc/NFC_FLOPPY.bmp art/nfc/NFC_NETWORK.bmp
+  art/nfc/NFC_CDROM.bmp art/nfc/NFC_RAM.bmp
+  art/nfc/NFC_CLOSEDFOLDER95.bmp art/nfc/NFC_OPENFOLDER95.bmp art/nfc/NFC_CURRENTFOLDER95.bmp
+  art/nfc/NFC_HARD95.bmp art/nfc/NFC_FLOPPY95.bmp art/nfc/NFC_NETWORK95.bmp
+  art/nfc/NFC_CDROM95.bmp art/nfc/NFC_RAM95.bmp)
 
 add_library(trimwell_forms STATIC
   src/forms/aboutform.cpp
@@ -73,6 +83,7 @@ if(TRIMWELL_TESTS)
     tests/gui_signal_test.cpp
     tests/gui_volume_notice_test.cpp
     tests/gui_shell_icons_test.cpp
+    tests/gui_bitmap_resources_test.cpp
   )
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
   target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "vcl/bitmap_resources.h"
+
 namespace trimwell::vcl {
 
 Panel::Panel(QWidget* parent) : QLabel(parent) {
@@ -28,7 +30,7 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
 QImage TransparentGlyph(const QImage& glyph) {
   QImage image = glyph.convertToFormat(QImage::Format_ARGB32);
   if (image.isNull()) return image;
-  const QRgb key = image.pixel(0, image.height() - 1);
+  const QRgb key = TransparentKeyColour(image);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
       if (image.pixel(x, y) == key) image.setPixel(x, y, qRgba(0, 0, 0, 0));
