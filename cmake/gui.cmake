@@ -16,9 +16,13 @@ add_library(trimwell_vcl STATIC
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
+  src/vcl/items_model.cpp
   src/vcl/jpeg_picture.cpp
   src/vcl/list_box.cpp
   src/vcl/message_box.cpp
+  src/vcl/owner_draw_combo_box.cpp
+  src/vcl/owner_draw_delegate.cpp
+  src/vcl/owner_draw_list_box.cpp
   src/vcl/shell.cpp
   src/vcl/shell_icons.cpp
   src/vcl/trace.cpp
@@ -35,6 +39,15 @@ qt_add_resources(trimwell_vcl trimwell_bitmaps PREFIX "/bitmaps" BASE art/nfc FI
   art/nfc/NFC_HARD95.bmp art/nfc/NFC_FLOPPY95.bmp art/nfc/NFC_NETWORK95.bmp
   art/nfc/NFC_CDROM95.bmp art/nfc/NFC_RAM95.bmp)
 
+# The folder browsing controls: the directory list and the drive selector.
+add_library(trimwell_controls STATIC
+  src/controls/control_pictures.cpp
+  src/controls/directory_list_box.cpp
+  src/controls/drive_combo_box.cpp
+)
+target_link_libraries(trimwell_controls PUBLIC trimwell_vcl trimwell_core)
+set_target_properties(trimwell_controls PROPERTIES AUTOMOC ON)
+
 add_library(trimwell_forms STATIC
   src/forms/aboutform.cpp
   src/forms/artwork.cpp
@@ -42,7 +55,7 @@ add_library(trimwell_forms STATIC
   src/forms/mainform.cpp
   src/forms/splashscreen.cpp
 )
-target_link_libraries(trimwell_forms PUBLIC trimwell_vcl trimwell_core)
+target_link_libraries(trimwell_forms PUBLIC trimwell_controls trimwell_vcl trimwell_core)
 set_target_properties(trimwell_forms PROPERTIES AUTOMOC ON)
 # The pictures the windows show, built into the program as ":/art/...".
 qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES

@@ -9,17 +9,17 @@
 
 namespace trimwell::vcl {
 
-Panel::Panel(QWidget* parent) : QLabel(parent) {
-  setAlignment(Qt::AlignCenter);
+Label::Label(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
 }
 
-std::string Panel::Caption() const {
-  return text().toLocal8Bit().toStdString();
+void Label::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
-void Panel::SetCaption(const std::string& caption) {
-  setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+Panel::Panel(QWidget* parent) : Label(parent) {
+  setAlignment(Qt::AlignCenter);
 }
 
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {

@@ -1,6 +1,6 @@
-// Small controls of the window layer: a panel with a centred caption, a button
-// with a glyph that never takes the focus, and a progress bar that paints while
-// a long command keeps the event loop waiting.
+// Small controls of the window layer: a label, a panel with a centred
+// caption, a button with a glyph that never takes the focus, and a progress
+// bar that paints while a long command keeps the event loop waiting.
 #pragma once
 
 #include <QImage>
@@ -13,13 +13,26 @@
 
 namespace trimwell::vcl {
 
-class Panel : public QLabel {
+// A caption of plain text: its bytes are kept as given, and shown as the
+// locale's text (no markup, no mnemonics).
+class Label : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit Label(QWidget* parent = nullptr);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+
+ private:
+  std::string caption_;
+};
+
+// A label with its caption centred.
+class Panel : public Label {
   Q_OBJECT
 
  public:
   explicit Panel(QWidget* parent = nullptr);
-  std::string Caption() const;
-  void SetCaption(const std::string& caption);
 };
 
 class SpeedButton : public QToolButton {

@@ -1,0 +1,73 @@
+// A drop-down list (no edit field) whose rows its subclass draws, in the list
+// that drops down and in the closed box alike, each row a byte string with a
+// number stored beside it. Rows added or removed never select one by
+// themselves: the selection is what the program or the user chose.
+#pragma once
+
+#include <QComboBox>
+
+#include <functional>
+#include <string>
+
+class QPainter;
+
+namespace trimwell::vcl {
+
+class ItemsModel;
+
+class OwnerDrawComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit OwnerDrawComboBox(QWidget* parent = nullptr);
+
+  int Count() const;
+  const std::string& Item(int index) const;
+  int Object(int index) const;
+  void Add(const std::string& text, int object);
+  void Clear();
+
+  // The selected row, -1 for none.
+  int ItemIndex() const { return currentIndex(); }
+  void SetItemIndex(int index);
+
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int height);
+
+  QColor Color() const;
+  void SetColor(const QColor& colour);
+  QColor HighlightColor() const;
+
+  // Whether the control's window was made (first shown, or asked for), and
+  // making it anew, as a font change does.
+  bool HandleAllocated() const { return handleAllocated_; }
+  void HandleNeeded();
+  void RecreateWnd();
+
+  std::function<void()> OnChange;
+  std::function<void()> OnClick;
+  std::function<void()> OnDropDown;
+
+  virtual void DrawItem(QPainter& painter, int index, const QRect& rect, bool selected) = 0;
+
+ protected:
+  virtual void CreateWnd() {}
+  // The user picked a row; raises OnClick.
+  virtual void Click();
+  // Raises OnChange.
+  void Change();
+  virtual void FontChanged() {}
+  virtual void ColorChanged() {}
+
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void showPopup() override;
+
+ private:
+  ItemsModel* model_;  // owned by the box
+  int itemHeight_ = 16;
+  bool handleAllocated_ = false;
+};
+
+}  // namespace trimwell::vcl
