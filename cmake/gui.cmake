@@ -41,6 +41,7 @@ qt_add_resources(trimwell_vcl trimwell_bitmaps PREFIX "/bitmaps" BASE art/nfc FI
 
 # The folder browsing controls: the directory list and the drive selector.
 add_library(trimwell_controls STATIC
+  src/controls/NewFCtrl.h
   src/controls/control_pictures.cpp
   src/controls/directory_list_box.cpp
   src/controls/drive_combo_box.cpp
@@ -97,6 +98,7 @@ if(TRIMWELL_TESTS)
     tests/gui_volume_notice_test.cpp
     tests/gui_shell_icons_test.cpp
     tests/gui_bitmap_resources_test.cpp
+    tests/gui_directory_list_test.cpp
   )
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
   target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"
