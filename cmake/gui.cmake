@@ -100,6 +100,7 @@ if(TRIMWELL_TESTS)
     tests/gui_bitmap_resources_test.cpp
     tests/gui_directory_list_test.cpp
     tests/gui_drive_selector_test.cpp
+    tests/gui_folder_controls_paint_test.cpp
   )
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
   target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"

@@ -120,6 +120,9 @@ void OwnerDrawListBox::changeEvent(QEvent* event) {
     case QEvent::FontChange:
       Guarded([this] { FontChanged(); });
       break;
+    // Enabled or disabled, the control draws with the other colour group's
+    // colours, which its pictures must be built on as well.
+    case QEvent::EnabledChange:
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
       Guarded([this] { ColorChanged(); });

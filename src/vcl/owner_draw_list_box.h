@@ -69,7 +69,8 @@ class OwnerDrawListBox : public QListView {
   virtual void DblClick();
   // A character key after OnKeyPress; `key` is what the handler left.
   virtual void KeyPress(char& key);
-  // The control's font, its colour or the system's colours changed.
+  // The control's font, its colour or the system's colours changed; colours
+  // change too when the control is enabled or disabled.
   virtual void FontChanged() {}
   virtual void ColorChanged() {}
 
