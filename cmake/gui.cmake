@@ -40,6 +40,8 @@ qt_add_resources(trimwell_vcl trimwell_bitmaps PREFIX "/bitmaps" BASE art/nfc FI
   art/nfc/NFC_CDROM95.bmp art/nfc/NFC_RAM95.bmp)
 
 # The folder browsing controls: the directory list and the drive selector.
+# Their classes share one header, which no source file is named after, so it
+# is listed for AUTOMOC to find.
 add_library(trimwell_controls STATIC
   src/controls/NewFCtrl.h
   src/controls/control_pictures.cpp
@@ -109,4 +111,9 @@ if(TRIMWELL_TESTS)
   add_dependencies(trimwell_gui_tests trimwell_shipped_files)
   add_test(NAME gui COMMAND trimwell_gui_tests)
   set_tests_properties(gui PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
+
+if(TRIMWELL_BENCH)
+  add_executable(trimwell_folder_list_bench bench/folder_list_bench.cpp)
+  target_link_libraries(trimwell_folder_list_bench PRIVATE trimwell_controls benchmark::benchmark)
 endif()

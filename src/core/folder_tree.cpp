@@ -61,9 +61,13 @@ int CompareDirectoryNames(const std::string& a, const std::string& b, bool caseS
 }
 
 std::vector<std::string> SortedSubfolders(std::vector<std::string> names, bool caseSensitive) {
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+  auto less = [](const std::string& a, const std::string& b) {
     return platform::CompareFileNames(a, b) < 0;
-  });
+  };
+  // A folder's listing mostly comes in this order already (the directory
+  // search sorts ASCII letters without case); checking is cheaper than sorting.
+  if (!std::is_sorted(names.begin(), names.end(), less))
+    std::sort(names.begin(), names.end(), less);
   // Names equal under the volume's comparison stand side by side now.
   auto same = [caseSensitive](const std::string& a, const std::string& b) {
     return CompareDirectoryNames(a, b, caseSensitive) == 0;

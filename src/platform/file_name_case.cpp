@@ -3,9 +3,6 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/ascii.h"
 #include "platform/lead_bytes.h"
 
@@ -73,25 +70,22 @@ char32_t ToCase(char32_t c, Case to) {
   return static_cast<char32_t>(to == Case::Upper ? towupper_l(w, locale) : towlower_l(w, locale));
 }
 
+// The character that begins at `i` of `s`.
+Char CharAt(std::string_view s, size_t i, bool doubleByte) {
+  if (!doubleByte) return DecodeUtf8(s, i);
+  if (NextCharIndex(s, i) == i + 1) return {static_cast<unsigned char>(s[i]), 1};
+  // A pair: one value that no case rule touches.
+  return {kRawByte + 0x100 + (static_cast<unsigned char>(s[i]) << 8) +
+              static_cast<unsigned char>(s[i + 1]),
+          2};
+}
+
 // Calls `each` with every character of `s`.
 template <class Each>
 void ForEachChar(std::string_view s, Each each) {
-  if (HasLeadBytes()) {
-    for (size_t i = 0; i < s.size();) {
-      size_t next = NextCharIndex(s, i);
-      if (next == i + 1)
-        each(Char{static_cast<unsigned char>(s[i]), 1}, i);
-      else  // a pair: one value that no case rule touches
-        each(Char{kRawByte + 0x100 + (static_cast<unsigned char>(s[i]) << 8) +
-                      static_cast<unsigned char>(s[i + 1]),
-                  2},
-             i);
-      i = next;
-    }
-    return;
-  }
+  const bool doubleByte = HasLeadBytes();
   for (size_t i = 0; i < s.size();) {
-    Char c = DecodeUtf8(s, i);
+    Char c = CharAt(s, i, doubleByte);
     each(c, i);
     i += c.length;
   }
@@ -115,18 +109,18 @@ std::string ChangeCase(std::string_view name, Case to) {
   return out;
 }
 
-std::vector<char32_t> Folded(std::string_view name) {
-  bool doubleByte = HasLeadBytes();
-  std::vector<char32_t> out;
-  ForEachChar(name, [&](Char c, size_t) {
-    if (doubleByte && c.value < 0x80)
-      out.push_back(static_cast<unsigned char>(LowerAscii(static_cast<char>(c.value))));
-    else if (doubleByte)
-      out.push_back(c.value);
-    else  // lower of upper, so that "ſ", "s" and "S" are one letter
-      out.push_back(ToCase(ToCase(c.value, Case::Upper), Case::Lower));
-  });
-  return out;
+// A character as names are compared without case.
+char32_t Folded(char32_t c, bool doubleByte) {
+  if (doubleByte)
+    return c < 0x80 ? static_cast<unsigned char>(LowerAscii(static_cast<char>(c))) : c;
+  // Lower of upper, so that "ſ", "s" and "S" are one letter.
+  return ToCase(ToCase(c, Case::Upper), Case::Lower);
+}
+
+// Whether the byte is a character of its own that folds to its ASCII lower
+// case, as every ASCII byte does unless a code page makes it a lead byte.
+bool PlainAscii(char c, bool doubleByte) {
+  return static_cast<unsigned char>(c) < 0x80 && !(doubleByte && IsLeadByte(c));
 }
 
 }  // namespace
@@ -140,9 +134,27 @@ std::string LowerFileName(std::string_view name) {
 }
 
 int CompareFileNamesIgnoringCase(std::string_view a, std::string_view b) {
-  std::vector<char32_t> x = Folded(a), y = Folded(b);
-  if (x == y) return 0;
-  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end()) ? -1 : 1;
+  // The folded characters compared one pair at a time, without building the
+  // folded names: sorting a folder of thousands of names compares often.
+  const bool doubleByte = HasLeadBytes();
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    char32_t x, y;
+    if (PlainAscii(a[i], doubleByte) && PlainAscii(b[j], doubleByte)) {
+      x = static_cast<unsigned char>(LowerAscii(a[i++]));
+      y = static_cast<unsigned char>(LowerAscii(b[j++]));
+    } else {
+      const Char c = CharAt(a, i, doubleByte), d = CharAt(b, j, doubleByte);
+      x = Folded(c.value, doubleByte);
+      y = Folded(d.value, doubleByte);
+      i += c.length;
+      j += d.length;
+    }
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
 }
 
 int CompareFileNames(std::string_view a, std::string_view b) {
