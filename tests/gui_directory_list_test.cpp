@@ -169,6 +169,25 @@ TEST_F(DirectoryListTest, EveryMoveRaisesOnChangeOnceAndLeavesTheCurrentFolderOn
   }
 }
 
+// The folder shown is deleted while another list moved the process's current
+// folder elsewhere: opening an entry that went with it leaves the list where
+// it was, not on the other list's folder.
+TEST_F(DirectoryListTest, AFolderDeletedWhileShownLeavesTheListWhereItWas) {
+  auto list = ListAt("T:\\site\\a");
+  auto other = ListAt("T:\\site\\Docs");
+  list->show();
+  fs::remove_all(drive.Host("site/a"));
+  changes = 0;
+  DoubleClick(*list, 3);  // b, gone with a
+  EXPECT_EQ(list->Directory(), "T:\\site\\a");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(RowsOf(*list), (Rows{{"T:\\", fkOpen}, {"site", fkOpen}, {"a", fkCurrent}}));
+  DoubleClick(*list, 1);  // its folder is still there
+  EXPECT_EQ(list->Directory(), "T:\\site");
+  EXPECT_EQ(platform::CurrentDirectory(), "T:\\site");
+  EXPECT_EQ(changes, 2);
+}
+
 TEST_F(DirectoryListTest, ShowsNamesInTheCaseOfTheVolume) {
   // The same folders on drives of three case rules.
   const struct {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,20 @@ void RunUntil(const std::function<bool()>& done, int limit = 10000) {
   timer.start();
   while (!done() && timer.elapsed() < limit)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Picks the entry of `letter` as the user does.
+void Pick(TNewDriveComboBox& box, char letter) {
+  const int row = box.findText(QString::fromStdString(EntryOf(box, letter)));
+  ASSERT_GE(row, 0) << letter;
+  box.setCurrentIndex(row);
+  emit box.activated(row);
+}
+
+std::vector<std::string> Rows(const TNewDirectoryListBox& list) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < list.Count(); ++i) rows.push_back(list.Item(i));
+  return rows;
 }
 
 class DriveSelectorTest : public FolderControlsTest {
@@ -184,6 +199,75 @@ TEST_F(DriveSelectorTest, PickingAnEntryRaisesOnClickThenChoosesItsDrive) {
   EXPECT_EQ(box->SelectedDrive, 'u');
 }
 
+// A failing change handler of the selector while the list moves to another
+// drive: the list, the current folder and the selector stay where they were.
+TEST_F(DriveSelectorTest, AFailingHandlerDuringADriveSwitchLeavesBothWhereTheyWere) {
+  TempDrive other('U');
+  MakePair("T:\\site");
+  const std::vector<std::string> rows = Rows(*list);
+  box->OnChange = [] { throw std::runtime_error("handler failed"); };
+  EXPECT_THROW(list->SetDirectory("U:\\"), std::runtime_error);
+  EXPECT_FALSE(list->ChangingDirectory);
+  EXPECT_EQ(box->SelectedDrive, 't');
+  EXPECT_EQ(list->Directory(), "T:\\site");
+  EXPECT_EQ(platform::CurrentDirectory(), "T:\\site");
+  EXPECT_EQ(Rows(*list), rows);
+  EXPECT_EQ(listChanges, 0);
+
+  // Both still move together.
+  box->OnChange = nullptr;
+  Pick(*box, 'U');
+  EXPECT_EQ(list->Directory(), "U:\\");
+  Pick(*box, 'T');
+  EXPECT_EQ(list->Directory(), "T:\\site");
+  EXPECT_EQ(box->Item(box->ItemIndex()), EntryOf(*box, 'T'));
+}
+
+// Picked while something else has moved the process's current folder: a
+// drive whose remembered folder is gone is entered at its root, and one that
+// cannot be entered leaves the list where it is.
+TEST_F(DriveSelectorTest, PickingADriveWhoseFolderIsGone) {
+  TempDrive other('U');
+  fs::create_directories(other.Host("docs"));
+  ASSERT_TRUE(platform::SetCurrentDirectory("U:\\docs"));  // U: remembers \docs
+  platform::MapDrive('P', "/nonexistent/trimwell-gone");
+  MakePair("T:\\site");
+  fs::remove_all(other.Host("docs"));
+  const struct {
+    char letter;
+    std::string directory;
+  } picks[] = {{'U', "U:\\"}, {'P', "U:\\"}};
+  for (const auto& p : picks) {
+    listChanges = 0;
+    ASSERT_TRUE(platform::SetCurrentDirectory("T:\\site\\a"));
+    Pick(*box, p.letter);
+    EXPECT_EQ(list->Directory(), p.directory) << p.letter;
+    EXPECT_EQ(platform::CurrentDirectory(), p.directory) << p.letter;
+    EXPECT_EQ(listChanges, 1) << p.letter;
+  }
+  platform::UnmapDrive('P');
+}
+
+// With the list on a share the selector has no drive: making its window,
+// changing its case and volume notices leave the list alone.
+TEST_F(DriveSelectorTest, AListOnAShareIsNotMovedByTheSelector) {
+  fs::create_directories(drive.Host("share/a"));
+  platform::MapShare("srv", "web", drive.Host("share"));
+  ASSERT_TRUE(platform::SetCurrentDirectory("\\\\srv\\web\\a"));
+  list = std::make_unique<TNewDirectoryListBox>();
+  box = std::make_unique<TNewDriveComboBox>();
+  box->SetDirList(list.get());
+  list->OnChange = [this] { ++listChanges; };
+  list->HandleNeeded();
+  box->HandleNeeded();
+  box->SetTextCase(tcUpperCase);
+  SendVolumeNotice(vcl::kDeviceArrival, 1u << ('T' - 'A'));
+  EXPECT_EQ(listChanges, 0);
+  EXPECT_EQ(list->Directory(), "\\\\srv\\web\\a");
+  EXPECT_EQ(box->SelectedDrive, '\0');
+  EXPECT_EQ(box->ItemIndex(), -1);
+}
+
 TEST_F(DriveSelectorTest, VolumeNoticesRebuildOnlyWithAutoRefresh) {
   MakePair("T:\\site");
   ASSERT_TRUE(EntryOf(*box, 'U').empty());
@@ -243,6 +327,19 @@ TEST_F(DriveSelectorTest, LinkingASecondListLetsTheFirstGo) {
   EXPECT_EQ(box->DirList(), nullptr);
   box->ChooseDrive('C');  // with the list gone, choosing still works
   EXPECT_EQ(box->SelectedDrive, 'c');
+}
+
+TEST_F(DriveSelectorTest, AListLinkedToASecondSelectorIsLetGoByTheFirst) {
+  TempDrive other('U');
+  MakePair("T:\\site");
+  TNewDriveComboBox second;
+  second.HandleNeeded();
+  second.SetDirList(list.get());
+  EXPECT_EQ(box->DirList(), nullptr);
+  box.reset();
+  EXPECT_EQ(list->DriveSelector, &second);
+  list->SetDirectory("U:\\");
+  EXPECT_EQ(second.SelectedDrive, 'u');
 }
 
 // A stick mounted under /media while a selector and a list live: the

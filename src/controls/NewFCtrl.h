@@ -66,8 +66,9 @@ class TNewDirectoryListBox : public vcl::OwnerDrawListBox {
 
   // The drive letter of Directory, or "\" on a share.
   char CurrentDriveChar() const;
-  // Moves to drive `letter`'s current folder (NUL: no drive); nothing when
-  // the list is on that drive already.
+  // Moves to drive `letter`'s current folder, or its root when that folder is
+  // gone (NUL: no drive); nothing when the list is on that drive already, or
+  // on a share for NUL.
   void FollowDrive(char letter);
   void EnterDirectory(const std::string& directoryPart);
   void OpenSelectedItem();

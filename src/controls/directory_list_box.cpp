@@ -69,13 +69,18 @@ void TNewDirectoryListBox::AssignDirectory(const std::string& value) {
   const core::SplitPath split = core::SplitPathText(value);
   if (CurrentDriveChar() != split.drive) {
     ChangingDirectory = true;
+    const std::string before = directory_;
     try {
       if (DriveSelector)
         DriveSelector->ChooseDrive(split.drive);
       else
         FollowDrive(split.drive);
     } catch (...) {
+      // The drive step does not rebuild the entries: the list goes back to
+      // the folder they show, as the selector goes back to its drive.
       ChangingDirectory = false;
+      directory_ = before;
+      platform::SetCurrentDirectory(before);
       throw;
     }
     ChangingDirectory = false;
@@ -90,10 +95,19 @@ void TNewDirectoryListBox::AssignDirectory(const std::string& value) {
 }
 
 void TNewDirectoryListBox::FollowDrive(char letter) {
-  if (platform::UpperAscii(letter) == platform::UpperAscii(CurrentDriveChar())) return;
+  const char current = CurrentDriveChar();
+  // No drive is where a list on a share already is.
+  if (platform::UpperAscii(letter) == platform::UpperAscii(current) ||
+      (letter == '\0' && !IsDriveLetter(current)))
+    return;
   if (letter != '\0') {
-    platform::SetCurrentDirectory(std::string(1, letter) + ":");
-    directory_ = platform::CurrentDirectory();
+    // A drive whose remembered folder is gone is entered at its root; one
+    // that cannot be entered leaves the list where it is.
+    const std::string drive = std::string(1, letter) + ":";
+    if (platform::SetCurrentDirectory(drive) || platform::SetCurrentDirectory(drive + "\\"))
+      directory_ = platform::CurrentDirectory();
+    else
+      platform::SetCurrentDirectory(directory_);
   }
   if (!ChangingDirectory) {
     FillItems();
@@ -103,8 +117,9 @@ void TNewDirectoryListBox::FollowDrive(char letter) {
 
 void TNewDirectoryListBox::EnterDirectory(const std::string& directoryPart) {
   platform::SetCurrentDirectory(directory_);
-  platform::SetCurrentDirectory(directoryPart);
-  directory_ = platform::CurrentDirectory();
+  // A folder that cannot be entered leaves the list where it is, also when
+  // its own folder is gone and the current folder stands somewhere else.
+  if (platform::SetCurrentDirectory(directoryPart)) directory_ = platform::CurrentDirectory();
   FillItems();
   SignalChange();
 }

@@ -71,20 +71,16 @@ void TNewDriveComboBox::ChooseDrive(char letter) {
     if (dirList_) dirList_->FollowDrive(SelectedDrive);
     Change();
   } catch (...) {
+    // Nothing selected, so that choosing any drive again is carried out.
     SelectedDrive = remembered;
+    SetItemIndex(-1);
     throw;
   }
 }
 
 void TNewDriveComboBox::Click() {
   vcl::OwnerDrawComboBox::Click();
-  if (ItemIndex() < 0) return;
-  try {
-    ChooseDrive(Item(ItemIndex())[0]);
-  } catch (...) {
-    SetItemIndex(-1);
-    throw;
-  }
+  if (ItemIndex() >= 0) ChooseDrive(Item(ItemIndex())[0]);
 }
 
 bool TNewDriveComboBox::DeviceChangeHook(const vcl::Message& message) {
@@ -120,11 +116,15 @@ void TNewDriveComboBox::SetDirList(TNewDirectoryListBox* value) {
   if (dirList_) dirList_->DriveSelector = nullptr;
   dirList_ = value;
   if (!value) return;
+  // A list has one selector: the one it had lets it go.
+  if (value->DriveSelector && value->DriveSelector != this)
+    value->DriveSelector->SetDirList(nullptr);
   value->DriveSelector = this;
   // Each learns of the other's end.
   dirListGone_ = connect(value, &QObject::destroyed, this, [this] { dirList_ = nullptr; });
-  selectorGone_ =
-      connect(this, &QObject::destroyed, value, [value] { value->DriveSelector = nullptr; });
+  selectorGone_ = connect(this, &QObject::destroyed, value, [this, value] {
+    if (value->DriveSelector == this) value->DriveSelector = nullptr;
+  });
 }
 
 void TNewDriveComboBox::SetTextCase(TNewTextCase value) {
