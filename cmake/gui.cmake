@@ -23,6 +23,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/owner_draw_combo_box.cpp
   src/vcl/owner_draw_delegate.cpp
   src/vcl/owner_draw_list_box.cpp
+  src/vcl/owner_drawn.h
   src/vcl/shell.cpp
   src/vcl/shell_icons.cpp
   src/vcl/trace.cpp

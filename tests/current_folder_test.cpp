@@ -164,22 +164,13 @@ TEST(CurrentFolderMountTest, BrowsingDoesNotPinAVolume) {
   rmdir(dir.c_str());
 }
 
-// A network share that does not answer: a FUSE mount with nobody serving
-// it (no FUSE library or daemon: the kernel's side alone), on which every
-// look blocks as on a dead NFS server. Entering it, a path there, its label
-// and its listing give up after the time limit.
+// A network share that does not answer: entering it, a path there, its
+// label and its listing give up after the time limit.
 TEST(CurrentFolderMountTest, ADeadShareCannotBeEnteredAndHangsNothing) {
   RUN_IN_PRIVATE_MOUNT_NAMESPACE();
-  int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-  if (fuse < 0) GTEST_SKIP() << "no /dev/fuse: " << strerror(errno);
-  std::string dir = (fs::temp_directory_path() / "trimwell-nas-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  std::string options = "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
-  if (mount("trimwell-dead", dir.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-    close(fuse);
-    rmdir(dir.c_str());
-    GTEST_SKIP() << "cannot mount a FUSE file system: " << strerror(errno);
-  }
+  test::DeadFuseMount share;
+  if (!share.skip().empty()) GTEST_SKIP() << share.skip();
+  const std::string& dir = share.folder();
   MapDrive('N', dir, DriveType::Remote, "", "\\\\nas\\web");
   MapShare("nas", "web", dir);
   std::string before = CurrentDirectory();
@@ -193,11 +184,6 @@ TEST(CurrentFolderMountTest, ADeadShareCannotBeEnteredAndHangsNothing) {
   EXPECT_EQ(split.directory, "\\site");
   EXPECT_EQ(core::ReadVolumeLabel('N'), "");
   EXPECT_EQ(SubfolderNames("N:\\"), std::nullopt);
-
-  // Closing the device ends the connection, and the waiting looks with it.
-  umount2(dir.c_str(), MNT_DETACH);
-  close(fuse);
-  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -380,16 +380,10 @@ TEST_F(DriveSelectorTest, ARealVolumeComesAndGoesWhileTheControlsBrowseIt) {
 // left waiting.
 TEST_F(DriveSelectorTest, ANetworkDriveThatDoesNotAnswerIsListedWithoutALook) {
   RUN_IN_PRIVATE_MOUNT_NAMESPACE();
-  int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-  if (fuse < 0) GTEST_SKIP() << "no /dev/fuse: " << strerror(errno);
-  std::string dir = (fs::temp_directory_path() / "trimwell-nas-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  std::string options = "fd=" + std::to_string(fuse) + ",rootmode=40000,user_id=0,group_id=0";
-  if (mount("trimwell-dead", dir.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-    close(fuse);
-    GTEST_SKIP() << "cannot mount a FUSE file system: " << strerror(errno);
-  }
-  platform::MapDrive('N', dir, DriveType::Remote, "", "");  // no share name: the label shows
+  DeadFuseMount share;
+  if (!share.skip().empty()) GTEST_SKIP() << share.skip();
+  platform::MapDrive('N', share.folder(), DriveType::Remote, "",
+                     "");  // no share name: the label shows
   // A look at the share would leave a thread waiting on it.
   const auto threads = [] {
     return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
@@ -403,9 +397,6 @@ TEST_F(DriveSelectorTest, ANetworkDriveThatDoesNotAnswerIsListedWithoutALook) {
   }
   EXPECT_EQ(threads(), before);
   platform::UnmapDrive('N');
-  umount2(dir.c_str(), MNT_DETACH);
-  close(fuse);
-  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 // why, where the namespace cannot be made.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,47 @@ class MediaScaffold {
  private:
   bool made_ = false;
   bool ok_ = false;
+};
+
+// A network share that does not answer: a FUSE mount with nobody serving it
+// (no FUSE library or daemon: the kernel's side alone), on which every look
+// blocks as on a dead NFS server. Only inside a private mount namespace.
+// Closing the device at the end ends the connection, and the waiting looks
+// with it.
+class DeadFuseMount {
+ public:
+  DeadFuseMount() {
+    fuse_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fuse_ < 0) {
+      skip_ = std::string("no /dev/fuse: ") + strerror(errno);
+      return;
+    }
+    folder_ = "/tmp/trimwell-nas-XXXXXX";
+    if (mkdtemp(folder_.data()) == nullptr) {
+      skip_ = std::string("no folder for the mount: ") + strerror(errno);
+      folder_.clear();
+      return;
+    }
+    std::string options = "fd=" + std::to_string(fuse_) + ",rootmode=40000,user_id=0,group_id=0";
+    if (mount("trimwell-dead", folder_.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+      skip_ = std::string("cannot mount a FUSE file system: ") + strerror(errno);
+  }
+  ~DeadFuseMount() {
+    if (!folder_.empty()) umount2(folder_.c_str(), MNT_DETACH);
+    if (fuse_ >= 0) close(fuse_);
+    if (!folder_.empty()) rmdir(folder_.c_str());
+  }
+  DeadFuseMount(const DeadFuseMount&) = delete;
+  DeadFuseMount& operator=(const DeadFuseMount&) = delete;
+
+  // Why there is no mount; empty when there is one.
+  const std::string& skip() const { return skip_; }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  int fuse_ = -1;
+  std::string folder_;
+  std::string skip_;
 };
 
 }  // namespace trimwell::test

@@ -10,7 +10,7 @@
 namespace trimwell::vcl {
 
 OwnerDrawComboBox::OwnerDrawComboBox(QWidget* parent)
-    : QComboBox(parent), model_(new ItemsModel(this)) {
+    : OwnerDrawn<QComboBox>(parent), model_(new ItemsModel(this)) {
   setEditable(false);
   setModel(model_);
   setItemDelegate(
@@ -54,28 +54,8 @@ void OwnerDrawComboBox::SetItemHeight(int height) {
   update();
 }
 
-QColor OwnerDrawComboBox::Color() const {
-  return palette().color(QPalette::Base);
-}
-
-void OwnerDrawComboBox::SetColor(const QColor& colour) {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, colour);
-  setPalette(p);
-}
-
-QColor OwnerDrawComboBox::HighlightColor() const {
-  return palette().color(QPalette::Highlight);
-}
-
-void OwnerDrawComboBox::HandleNeeded() {
-  if (handleAllocated_) return;
-  handleAllocated_ = true;
-  CreateWnd();
-}
-
 void OwnerDrawComboBox::RecreateWnd() {
-  if (handleAllocated_)
+  if (HandleAllocated())
     CreateWnd();
   else
     HandleNeeded();
@@ -87,30 +67,6 @@ void OwnerDrawComboBox::Click() {
 
 void OwnerDrawComboBox::Change() {
   if (OnChange) OnChange();
-}
-
-void OwnerDrawComboBox::showEvent(QShowEvent* event) {
-  Guarded([this] { HandleNeeded(); });
-  QComboBox::showEvent(event);
-}
-
-void OwnerDrawComboBox::changeEvent(QEvent* event) {
-  QComboBox::changeEvent(event);
-  switch (event->type()) {
-    case QEvent::FontChange:
-      Guarded([this] { FontChanged(); });
-      break;
-    // Enabled or disabled, the control draws with the other colour group's
-    // colours, which its pictures must be built on as well.
-    case QEvent::EnabledChange:
-    case QEvent::PaletteChange:
-    case QEvent::ApplicationPaletteChange:
-      Guarded([this] { ColorChanged(); });
-      update();
-      break;
-    default:
-      break;
-  }
 }
 
 void OwnerDrawComboBox::paintEvent(QPaintEvent*) {

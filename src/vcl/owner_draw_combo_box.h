@@ -9,13 +9,15 @@
 #include <functional>
 #include <string>
 
+#include "vcl/owner_drawn.h"
+
 class QPainter;
 
 namespace trimwell::vcl {
 
 class ItemsModel;
 
-class OwnerDrawComboBox : public QComboBox {
+class OwnerDrawComboBox : public OwnerDrawn<QComboBox> {
   Q_OBJECT
 
  public:
@@ -34,14 +36,7 @@ class OwnerDrawComboBox : public QComboBox {
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int height);
 
-  QColor Color() const;
-  void SetColor(const QColor& colour);
-  QColor HighlightColor() const;
-
-  // Whether the control's window was made (first shown, or asked for), and
-  // making it anew, as a font change does.
-  bool HandleAllocated() const { return handleAllocated_; }
-  void HandleNeeded();
+  // Makes the window anew, as a font change does.
   void RecreateWnd();
 
   std::function<void()> OnChange;
@@ -51,23 +46,17 @@ class OwnerDrawComboBox : public QComboBox {
   virtual void DrawItem(QPainter& painter, int index, const QRect& rect, bool selected) = 0;
 
  protected:
-  virtual void CreateWnd() {}
   // The user picked a row; raises OnClick.
   virtual void Click();
   // Raises OnChange.
   void Change();
-  virtual void FontChanged() {}
-  virtual void ColorChanged() {}
 
-  void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showPopup() override;
 
  private:
   ItemsModel* model_;  // owned by the box
   int itemHeight_ = 16;
-  bool handleAllocated_ = false;
 };
 
 }  // namespace trimwell::vcl

@@ -21,7 +21,7 @@ char KeyChar(const QKeyEvent& event) {
 }  // namespace
 
 OwnerDrawListBox::OwnerDrawListBox(QWidget* parent)
-    : QListView(parent), model_(new ItemsModel(this)) {
+    : OwnerDrawn<QListView>(parent), model_(new ItemsModel(this)) {
   setModel(model_);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -81,56 +81,12 @@ void OwnerDrawListBox::SetItemHeight(int height) {
   doItemsLayout();
 }
 
-QColor OwnerDrawListBox::Color() const {
-  return palette().color(QPalette::Base);
-}
-
-void OwnerDrawListBox::SetColor(const QColor& colour) {
-  QPalette p = palette();
-  p.setColor(QPalette::Base, colour);
-  setPalette(p);
-}
-
-QColor OwnerDrawListBox::HighlightColor() const {
-  return palette().color(QPalette::Highlight);
-}
-
-void OwnerDrawListBox::HandleNeeded() {
-  if (handleAllocated_) return;
-  handleAllocated_ = true;
-  CreateWnd();
-}
-
 void OwnerDrawListBox::DblClick() {
   if (OnDblClick) OnDblClick();
 }
 
 void OwnerDrawListBox::KeyPress(char& key) {
   if (OnKeyPress) OnKeyPress(key);
-}
-
-void OwnerDrawListBox::showEvent(QShowEvent* event) {
-  Guarded([this] { HandleNeeded(); });
-  QListView::showEvent(event);
-}
-
-void OwnerDrawListBox::changeEvent(QEvent* event) {
-  QListView::changeEvent(event);
-  switch (event->type()) {
-    case QEvent::FontChange:
-      Guarded([this] { FontChanged(); });
-      break;
-    // Enabled or disabled, the control draws with the other colour group's
-    // colours, which its pictures must be built on as well.
-    case QEvent::EnabledChange:
-    case QEvent::PaletteChange:
-    case QEvent::ApplicationPaletteChange:
-      Guarded([this] { ColorChanged(); });
-      viewport()->update();
-      break;
-    default:
-      break;
-  }
 }
 
 void OwnerDrawListBox::keyPressEvent(QKeyEvent* event) {

@@ -12,13 +12,15 @@
 #include <functional>
 #include <string>
 
+#include "vcl/owner_drawn.h"
+
 class QPainter;
 
 namespace trimwell::vcl {
 
 class ItemsModel;
 
-class OwnerDrawListBox : public QListView {
+class OwnerDrawListBox : public OwnerDrawn<QListView> {
   Q_OBJECT
 
  public:
@@ -40,17 +42,6 @@ class OwnerDrawListBox : public QListView {
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int height);
 
-  // The control's colour: the background of the rows that are not selected.
-  QColor Color() const;
-  void SetColor(const QColor& colour);
-  // The colour behind the selected row.
-  QColor HighlightColor() const;
-
-  // Whether the control's window was made: the first time it is shown, or
-  // when asked for with HandleNeeded.
-  bool HandleAllocated() const { return handleAllocated_; }
-  void HandleNeeded();
-
   std::function<void()> OnClick;
   std::function<void()> OnDblClick;
   // Before the list's own handling of a key; a key set to 0 is not handled.
@@ -63,19 +54,11 @@ class OwnerDrawListBox : public QListView {
   virtual void DrawItem(QPainter& painter, int index, const QRect& rect, bool selected) = 0;
 
  protected:
-  // Makes the window; a subclass fills its rows here.
-  virtual void CreateWnd() {}
   // A double click on a row; raises OnDblClick.
   virtual void DblClick();
   // A character key after OnKeyPress; `key` is what the handler left.
   virtual void KeyPress(char& key);
-  // The control's font, its colour or the system's colours changed; colours
-  // change too when the control is enabled or disabled.
-  virtual void FontChanged() {}
-  virtual void ColorChanged() {}
 
-  void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -83,7 +66,6 @@ class OwnerDrawListBox : public QListView {
  private:
   ItemsModel* model_;  // owned by the list
   int itemHeight_ = 16;
-  bool handleAllocated_ = false;
 };
 
 }  // namespace trimwell::vcl
