@@ -39,13 +39,8 @@ wait_window() {
   echo "$found"
 }
 
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+source scripts/x_screen.sh
+start_x_screen
 
 mkdir -m 700 "$work/run"
 HOME="$work" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$build/trimwell" &

@@ -15,10 +15,6 @@
 namespace trimwell {
 namespace {
 
-bool IsDriveLetter(char c) {
-  return platform::UpperAscii(c) >= 'A' && platform::UpperAscii(c) <= 'Z';
-}
-
 // Ends an update of the rows when the rebuild ends, also by an exception.
 class UpdateLock {
  public:
@@ -89,7 +85,7 @@ void TNewDirectoryListBox::AssignDirectory(const std::string& value) {
   // cannot be entered the list stays where it is, instead of taking the same
   // folder on the drive it was on.
   std::string part = split.directory;
-  if (IsDriveLetter(split.drive) && !part.empty() && part[0] == '\\')
+  if (platform::IsAsciiLetter(split.drive) && !part.empty() && part[0] == '\\')
     part = std::string(1, split.drive) + ":" + part;
   EnterDirectory(part);
 }
@@ -98,7 +94,7 @@ void TNewDirectoryListBox::FollowDrive(char letter) {
   const char current = CurrentDriveChar();
   // No drive is where a list on a share already is.
   if (platform::UpperAscii(letter) == platform::UpperAscii(current) ||
-      (letter == '\0' && !IsDriveLetter(current)))
+      (letter == '\0' && !platform::IsAsciiLetter(current)))
     return;
   if (letter != '\0') {
     // A drive whose remembered folder is gone is entered at its root; one
@@ -243,7 +239,7 @@ bool TNewDirectoryListBox::VolumeNoticeHook(const vcl::Message& message) {
     return false;
   const char drive = platform::UpperAscii(CurrentDriveChar());
   const uint32_t units = static_cast<const vcl::DeviceBroadcastVolume*>(message.header)->unitMask;
-  if (IsDriveLetter(drive) && (units & (1u << (drive - 'A')))) FillItems();
+  if (platform::IsAsciiLetter(drive) && (units & (1u << (drive - 'A')))) FillItems();
   return false;
 }
 

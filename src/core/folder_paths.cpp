@@ -70,6 +70,10 @@ std::string ReadNetworkName(char letter) {
   std::string remote;
   if (platform::ReadNetworkConnection(platform::UpperAscii(letter), remote))
     return InCaseOf(letter, remote);
+  // A network drive's label is the drive table's: a look at the share could
+  // wait on a server that does not answer.
+  std::optional<platform::Drive> drive = platform::FindDrive(letter);
+  if (drive && drive->type == platform::DriveType::Remote) return InCaseOf(letter, drive->label);
   return ReadVolumeLabel(letter);
 }
 

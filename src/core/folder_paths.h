@@ -29,7 +29,8 @@ std::string JoinFolderName(const std::string& folder, const std::string& name);
 // does not answer in time reads as unlabelled.
 std::string ReadVolumeLabel(char letter);
 // The share a network drive is connected to ("\\srv\share"), in the case of
-// the letter as above; for any other drive its volume label.
+// the letter as above, else its label as the drive table has it (the share is
+// never looked at); for any other drive its volume label.
 std::string ReadNetworkName(char letter);
 
 struct SplitPath {

@@ -14,10 +14,6 @@
 namespace trimwell::platform {
 namespace {
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool HasDriveLetter(std::string_view p) {
   return p.size() >= 2 && IsAsciiLetter(p[0]) && p[1] == ':';
 }

@@ -3,52 +3,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include "vcl/application.h"
+#include "vcl/owner_draw_delegate.h"
 
 namespace trimwell::vcl {
 namespace {
 
 constexpr int kEntryRole = Qt::UserRole;
-
-// Draws a row: highlight colours when selected, the text as one line 2 pixels
-// in from the leading edge and vertically centred (an ampersand is just a
-// character), and the focus rectangle around the caret's row.
-class RowDelegate : public QStyledItemDelegate {
- public:
-  RowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    const bool selected = option.state & QStyle::State_Selected;
-    const QPalette& palette = option.palette;
-    painter->save();
-    painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
-    painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
-    painter->setFont(option.font);
-    QRect text = option.rect.adjusted(2, 0, -2, 0);
-    Qt::Alignment align =
-        (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    painter->drawText(text, static_cast<int>(align | Qt::TextSingleLine),
-                      index.data(Qt::DisplayRole).toString());
-    if (option.state & QStyle::State_HasFocus) {
-      // A dotted frame, drawn whether the focus came by keyboard or mouse (some
-      // styles draw theirs only after keyboard navigation).
-      painter->setPen(QPen(painter->pen().color(), 1, Qt::DotLine));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-    }
-    painter->restore();
-  }
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), height_};
-  }
-
- private:
-  int height_;
-};
 
 }  // namespace
 
@@ -65,7 +27,18 @@ ListBox::ListBox(QWidget* parent, int itemHeight) : QListWidget(parent), itemHei
   setUniformItemSizes(true);
   // Rows are as wide as the list; long entries are cut, not scrolled to.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setItemDelegate(new RowDelegate(itemHeight, this));
+  // A row: its text as one line 2 pixels in from the leading edge, vertically
+  // centred (an ampersand is just a character).
+  setItemDelegate(new OwnerDrawDelegate(
+      [this](QPainter& painter, int index, const QRect& rect, bool) {
+        painter.fillRect(rect, painter.background());
+        const Qt::Alignment align =
+            (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+            Qt::AlignVCenter;
+        painter.drawText(rect.adjusted(2, 0, -2, 0), static_cast<int>(align | Qt::TextSingleLine),
+                         item(index)->text());
+      },
+      [this] { return itemHeight_; }, this));
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
   connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
