@@ -55,6 +55,7 @@ set_target_properties(trimwell_controls PROPERTIES AUTOMOC ON)
 add_library(trimwell_forms STATIC
   src/forms/aboutform.cpp
   src/forms/artwork.cpp
+  src/forms/dir.cpp
   src/forms/glyphs.cpp
   src/forms/mainform.cpp
   src/forms/splashscreen.cpp
@@ -63,7 +64,7 @@ target_link_libraries(trimwell_forms PUBLIC trimwell_controls trimwell_vcl trimw
 set_target_properties(trimwell_forms PROPERTIES AUTOMOC ON)
 # The pictures the windows show, built into the program as ":/art/...".
 qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
-  art/trimwell.png art/trimwell-64.png art/logo.bmp art/key.jpg)
+  art/trimwell.png art/trimwell-64.png art/logo.bmp art/key.jpg art/check.bmp art/cross.bmp)
 
 add_executable(trimwell src/app/main.cpp)
 target_link_libraries(trimwell PRIVATE trimwell_forms)
@@ -104,6 +105,7 @@ if(TRIMWELL_TESTS)
     tests/gui_directory_list_test.cpp
     tests/gui_drive_selector_test.cpp
     tests/gui_folder_controls_paint_test.cpp
+    tests/gui_add_directory_test.cpp
   )
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
   target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"

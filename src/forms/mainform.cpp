@@ -20,6 +20,7 @@
 #include "core/batch.h"
 #include "core/filename_list.h"
 #include "forms/aboutform.h"
+#include "forms/dir.h"
 #include "forms/glyphs.h"
 #include "forms/splashscreen.h"
 #include "platform/paths.h"
@@ -189,6 +190,7 @@ void TMain::CreateMenus() {
   Files1 = PopupMenu1->addAction("Add File(s)...");
   Directory1 = PopupMenu1->addAction("Add Directory...");
   bind(Files1, &TMain::Files1Click);
+  bind(Directory1, &TMain::Directory1Click);
 
   // "Del" is only shown: the Delete key reaches the command through the list.
   PopupMenu2 = new QMenu(this);
@@ -277,6 +279,12 @@ void TMain::About1Click(QObject*) {
   // A new box each time; it frees itself when it closes.
   About = new TAbout(this);
   About->exec();
+}
+
+void TMain::Directory1Click(QObject*) {
+  // A new dialog each time; it frees itself when it closes.
+  DF = new TDF(this);
+  DF->exec();
 }
 
 void TMain::Files1Click(QObject*) {

@@ -73,6 +73,7 @@ class TMain : public QMainWindow {
   void SpeedButton3Click(QObject* Sender);
   void VersionHistory1Click(QObject* Sender);
   void About1Click(QObject* Sender);
+  void Directory1Click(QObject* Sender);
   void Files1Click(QObject* Sender);
   void Deleteselected1Click(QObject* Sender);
   void Deleteall1Click(QObject* Sender);

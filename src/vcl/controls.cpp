@@ -44,6 +44,45 @@ void SpeedButton::SetGlyph(const QImage& glyph) {
   setToolButtonStyle(text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 
+BitBtn::BitBtn(QWidget* parent) : QPushButton(parent) {}
+
+void BitBtn::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+}
+
+void BitBtn::SetGlyph(const QImage& strip) {
+  QImage image = TransparentGlyph(strip);
+  const int side = image.height();
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, side, side)), QIcon::Normal);
+  if (image.width() >= 2 * side)
+    icon.addPixmap(QPixmap::fromImage(image.copy(side, 0, side, side)), QIcon::Disabled);
+  setIcon(icon);
+  setIconSize(QSize(side, side));
+}
+
+Edit::Edit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (OnChange) OnChange();
+  });
+}
+
+std::string Edit::Text() const {
+  return text().toLocal8Bit().toStdString();
+}
+
+void Edit::SetText(const std::string& text) {
+  const QString value = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  if (value != this->text()) setText(value);
+}
+
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent) {
+  connect(this, &QCheckBox::toggled, this, [this] {
+    if (OnClick) OnClick();
+  });
+}
+
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
   setRange(0, 100);
   setValue(0);

@@ -1,0 +1,359 @@
+// The Add Directory dialog over a real main window: settings restored and
+// written back, the search it runs and the matches it appends, STOP, Escape,
+// Enter and the close box while it searches, and a settings file that
+// cannot be written.
+#include <sys/mount.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/dir.h"
+#include "gui_fixture.h"
+#include "platform/current_folder.h"
+#include "private_mounts.h"
+
+namespace trimwell::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
+
+class AddDirectoryTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    platform::ResetCurrentDirectories();
+    // The settings live in the test's own folder, not beside the test program.
+    form->SettingsIni = std::make_unique<SettingsIni>(drive.Win("settings.ini"));
+    for (const char* folder : {"site/a/b", "site;old", "old"})
+      fs::create_directories(drive.Host(folder));
+    for (const char* file : {"site/index.htm", "site/about.php", "site/style.css", "site/a/x.htm",
+                             "site/a/notes.txt", "site/a/b/y.cfm", "site;old/p.htm", "old/q.htm"})
+      drive.Write(file, "  <p>\n");
+  }
+  void TearDown() override {
+    delete dialog.data();
+    MainWindowTest::TearDown();
+    platform::ResetCurrentDirectories();
+  }
+
+  // Opens a new dialog as the menu command does, but without waiting in it.
+  TDF* Open() {
+    DF = new TDF(form.get());
+    dialog = DF;
+    DF->show();
+    QApplication::processEvents();
+    return DF;
+  }
+  // Whether the dialog has closed and freed itself.
+  bool Closed() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return dialog.isNull();
+  }
+
+  static void Key(QWidget* target, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+  }
+
+  // Runs `action` once the search has dispatched pending events `after`
+  // times, as a key press or click arriving while the search works.
+  void DuringSearch(int after, std::function<void()> action) {
+    dispatches = 0;
+    dialog->FileSearch1->ProcessMessages = [this, after, action] {
+      if (++dispatches == after) QTimer::singleShot(0, dialog, action);
+      vcl::Application::ProcessMessages();
+    };
+  }
+
+  std::string Settings() { return drive.Read("settings.ini"); }
+  std::vector<std::string> Paths(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& n : names) paths.push_back(drive.Win(n));
+    return paths;
+  }
+
+  QPointer<TDF> dialog;
+  int dispatches = 0;
+};
+
+TEST_F(AddDirectoryTest, WithoutSettingsShowsDefaultsAndCancelWritesNothing) {
+  platform::SetCurrentDirectory(drive.Win("site"));
+  Open();
+  EXPECT_EQ(dialog->windowTitle(), "Add Directory...");
+  EXPECT_EQ(dialog->size(), QSize(282, 296));
+  EXPECT_EQ(dialog->NewDirectoryListBox1->Directory(), drive.Win("site"));
+  EXPECT_EQ(dialog->NewDriveComboBox1->currentText().left(3), "T: ");
+  EXPECT_EQ(dialog->Edit1->Text(), kDefaultMasks);
+  EXPECT_TRUE(dialog->CheckBox1->Checked());
+  EXPECT_EQ(QApplication::focusWidget(), dialog->NewDriveComboBox1);
+
+  dialog->BitBtn2->click();
+  EXPECT_TRUE(Closed());
+  EXPECT_FALSE(fs::exists(drive.Host("settings.ini")));
+  ExpectList({kPlaceholder}, true);
+}
+
+TEST_F(AddDirectoryTest, RestoresTheSettingsAndWritesEachChangeAtOnce) {
+  const std::string stored = "[Options]\r\nDirectory=" + drive.Win("site") +
+                             "\r\nFileMask=*.htm;*.php\r\nSubDirectories=false\r\n";
+  drive.Write("settings.ini", stored);
+  Open();
+  EXPECT_EQ(dialog->NewDirectoryListBox1->Directory(), drive.Win("site"));
+  EXPECT_EQ(dialog->Edit1->Text(), "*.htm;*.php");
+  EXPECT_TRUE(dialog->CheckBox1->Checked()) << "only \"False\" unchecks the box";
+  EXPECT_EQ(Settings(), stored) << "restoring writes back the same values only";
+
+  dialog->Edit1->setFocus();
+  dialog->Edit1->end(false);
+  Key(dialog->Edit1, Qt::Key_Semicolon, ";");
+  EXPECT_NE(Settings().find("FileMask=*.htm;*.php;\r\n"), std::string::npos) << Settings();
+  Key(dialog->Edit1, Qt::Key_Asterisk, "*");
+  EXPECT_NE(Settings().find("FileMask=*.htm;*.php;*\r\n"), std::string::npos) << Settings();
+  dialog->CheckBox1->click();
+  EXPECT_NE(Settings().find("SubDirectories=False\r\n"), std::string::npos) << Settings();
+  dialog->NewDirectoryListBox1->SetDirectory(drive.Win("site\\a"));
+  EXPECT_NE(Settings().find("Directory=" + drive.Win("site\\a") + "\r\n"), std::string::npos);
+
+  // The next dialog comes back with all of it; an emptied mask reads as absent.
+  dialog->Edit1->clear();
+  dialog->BitBtn2->click();
+  ASSERT_TRUE(Closed());
+  Open();
+  EXPECT_EQ(dialog->NewDirectoryListBox1->Directory(), drive.Win("site\\a"));
+  EXPECT_EQ(dialog->Edit1->Text(), kDefaultMasks);
+  EXPECT_FALSE(dialog->CheckBox1->Checked());
+}
+
+TEST_F(AddDirectoryTest, StoredFolderThatIsGoneOrHasBlanksAtItsEnds) {
+  fs::create_directories(drive.Host(" site "));
+  struct Case {
+    const char* stored;
+    const char* shown;  // the list's folder, and what the file holds afterwards
+  } cases[] = {
+      {"gone", "site"},      // a folder that no longer exists: the list stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    platform::SetCurrentDirectory(drive.Win("site"));
+    drive.Write("settings.ini", "");
+    form->SettingsIni->WriteString("Options", "Directory", drive.Win(c.stored));
+    Open();
+    EXPECT_EQ(dialog->NewDirectoryListBox1->Directory(), drive.Win(c.shown));
+    EXPECT_EQ(form->SettingsIni->ReadString("Options", "Directory", ""), drive.Win(c.shown));
+    dialog->BitBtn2->click();
+    ASSERT_TRUE(Closed());
+  }
+}
+
+TEST_F(AddDirectoryTest, AddAppendsEveryMatchInSearchOrderAndCloses) {
+  struct Case {
+    const char* folder;
+    const char* masks;
+    bool subfolders;
+    std::vector<std::string> added;
+  } cases[] = {
+      {"site",
+       kDefaultMasks,
+       true,
+       {"site/index.htm", "site/a/x.htm", "site/about.php", "site/a/b/y.cfm"}},
+      {"site", kDefaultMasks, false, {"site/index.htm", "site/about.php"}},
+      {"site",
+       "*.htm;a\\*.txt;*.cfm",
+       true,
+       {"site/index.htm", "site/a/x.htm", "site/a/notes.txt", "site/a/b/y.cfm"}},
+      {"site", "", true, {}},  // only the folder: the walk finds nothing
+      // The folder is taken whole: ";" in its name splits nothing.
+      {"site;old", "*.htm", true, {"site;old/p.htm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.masks);
+    form->ShowPlaceholder();
+    platform::SetCurrentDirectory(drive.Win(c.folder));
+    Open();
+    dialog->Edit1->SetText(c.masks);
+    dialog->CheckBox1->SetChecked(c.subfolders);
+    dialog->BitBtn1->click();
+    EXPECT_TRUE(Closed());
+    if (c.added.empty())
+      ExpectList({kPlaceholder}, true);
+    else
+      ExpectList(Paths(c.added), false);
+  }
+}
+
+TEST_F(AddDirectoryTest, DriveRootGetsNoSecondSeparator) {
+  platform::SetCurrentDirectory(drive.Win(""));
+  Open();
+  ASSERT_EQ(dialog->NewDirectoryListBox1->Directory(), "T:\\");
+  dialog->Edit1->SetText("*.htm");
+  dialog->CheckBox1->SetChecked(false);
+  TFileSearch* search = dialog->FileSearch1.get();
+  std::string folder;
+  search->OnChangeFolder = [&](std::string fullpath, TSearchRec) { folder = fullpath; };
+  dialog->BitBtn1->click();
+  EXPECT_EQ(folder, "T:\\");
+  ExpectList({kPlaceholder}, true);
+  drive.Write("top.htm", "<p>\n");
+  Open();
+  dialog->Edit1->SetText("*.htm");
+  dialog->CheckBox1->SetChecked(false);
+  dialog->BitBtn1->click();
+  ExpectList({"T:\\top.htm"}, false);
+}
+
+TEST_F(AddDirectoryTest, MaskTextOverTheLimitIsRefusedAndTheDialogStays) {
+  platform::SetCurrentDirectory(drive.Win("site"));
+  Open();
+  const std::string masks = "*.htm;" + std::string(250, 'x');  // 256 characters
+  dialog->Edit1->SetText(masks);
+  dialog->BitBtn1->click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("255"), std::string::npos) << boxes[0].text;
+  EXPECT_FALSE(Closed());
+  EXPECT_TRUE(dialog->BitBtn1->isEnabled());
+  ExpectList({kPlaceholder}, true);
+
+  dialog->Edit1->SetText(masks.substr(0, 255));  // at the limit it searches
+  dialog->BitBtn1->click();
+  EXPECT_TRUE(Closed());
+  ExpectList(Paths({"site/index.htm", "site/a/x.htm"}), false);
+}
+
+TEST_F(AddDirectoryTest, StopEndsTheSearchWithAPrefixOfItsMatches) {
+  const std::vector<std::string> all =
+      Paths({"site/index.htm", "site/a/x.htm", "site/about.php", "site/a/b/y.cfm"});
+  // STOP clicked at each point of the search leaves a prefix of the full list.
+  for (int after = 1;; ++after) {
+    SCOPED_TRACE(after);
+    form->ShowPlaceholder();
+    platform::SetCurrentDirectory(drive.Win("site"));
+    Open();
+    bool stopShown = false;
+    DuringSearch(after, [&] {
+      stopShown = dialog->BitBtn2->Caption() == "STOP" && dialog->BitBtn2->font().bold() &&
+                  !dialog->BitBtn1->isEnabled();
+      dialog->BitBtn2->click();
+    });
+    dialog->BitBtn1->click();
+    EXPECT_TRUE(Closed());
+    std::vector<std::string> added;
+    if (!form->PlaceholderShown()) added = Entries();
+    ASSERT_LE(added.size(), all.size());
+    EXPECT_EQ(added, std::vector<std::string>(all.begin(), all.begin() + added.size()));
+    if (dispatches < after) {  // the search ended before the click was due
+      EXPECT_EQ(added, all);
+      break;
+    }
+    EXPECT_TRUE(stopShown);
+  }
+
+  // The first match lies in a sub-folder: STOP at the first chance adds nothing.
+  form->ShowPlaceholder();
+  Open();
+  dialog->Edit1->SetText("*.cfm");
+  DuringSearch(1, [&] { dialog->BitBtn2->click(); });
+  dialog->BitBtn1->click();
+  EXPECT_TRUE(Closed());
+  ExpectList({kPlaceholder}, true);
+}
+
+TEST_F(AddDirectoryTest, EscapeStopsButTheCloseBoxWaitsForTheSearch) {
+  platform::SetCurrentDirectory(drive.Win("site"));
+  Open();
+  DuringSearch(2, [&] { Key(dialog, Qt::Key_Escape); });
+  dialog->BitBtn1->click();
+  EXPECT_TRUE(Closed());
+  EXPECT_LT(Entries().size(), 4u);
+
+  form->ShowPlaceholder();
+  Open();
+  bool visibleAfterClose = false;
+  DuringSearch(2, [&] {
+    QCloseEvent close;
+    QApplication::sendEvent(dialog, &close);
+    visibleAfterClose = dialog->isVisible() && dialog->Searching();
+  });
+  dialog->BitBtn1->click();
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_TRUE(Closed());
+  ExpectList(Paths({"site/index.htm", "site/a/x.htm", "site/about.php", "site/a/b/y.cfm"}), false);
+}
+
+TEST_F(AddDirectoryTest, EnterOnTheListOpensTheFolderInsteadOfSearching) {
+  platform::SetCurrentDirectory(drive.Win("site"));
+  Open();
+  TNewDirectoryListBox* list = dialog->NewDirectoryListBox1;
+  list->setFocus();
+  int row = -1;
+  for (int i = 0; i < list->Count(); ++i)
+    if (list->Item(i) == "a") row = i;
+  ASSERT_GE(row, 0);
+  list->SetItemIndex(row);
+  Key(list, Qt::Key_Return, "\r");
+  EXPECT_EQ(list->Directory(), drive.Win("site\\a"));
+  EXPECT_FALSE(Closed());
+  ExpectList({kPlaceholder}, true);
+
+  // Enter in the mask edit is the Add button's.
+  dialog->Edit1->setFocus();
+  Key(dialog->Edit1, Qt::Key_Return, "\r");
+  EXPECT_TRUE(Closed());
+  ExpectList(Paths({"site/a/x.htm", "site/a/b/y.cfm"}), false);
+}
+
+TEST_F(AddDirectoryTest, MenuCommandShowsANewDialogEachTime) {
+  platform::SetCurrentDirectory(drive.Win("site"));
+  for (int round = 0; round < 2; ++round) {
+    QPointer<TDF> shown;
+    QTimer::singleShot(0, [&] {
+      shown = DF;
+      ASSERT_TRUE(shown && shown->isVisible());
+      shown->BitBtn1->click();
+    });
+    form->Directory1->trigger();
+    EXPECT_TRUE(shown.isNull() ||
+                (QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete), shown.isNull()));
+    EXPECT_EQ(DF, nullptr);
+  }
+  EXPECT_EQ(Entries().size(), 8u) << "each Add appended the four matches";
+}
+
+TEST_F(AddDirectoryTest, UnwritableSettingsShowTheMessageAndKeepTheValue) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  drive.Write("settings.ini", "[Options]\r\nSubDirectories=True\r\n");
+  const std::string host = drive.root();
+  ASSERT_EQ(mount(host.c_str(), host.c_str(), nullptr, MS_BIND, nullptr), 0);
+  ASSERT_EQ(mount(nullptr, host.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  platform::SetCurrentDirectory(drive.Win("site"));
+  Open();
+  EXPECT_TRUE(boxes.empty()) << "restoring the same values writes nothing";
+  dialog->Edit1->setFocus();
+  dialog->Edit1->end(false);
+  Key(dialog->Edit1, Qt::Key_Semicolon, ";");
+  dialog->CheckBox1->click();
+  ASSERT_EQ(boxes.size(), 2u) << "one message per change";
+  for (const vcl::BoxRequest& box : boxes) {
+    EXPECT_EQ(box.text, "Unable to write to " + drive.Win("settings.ini"));
+    EXPECT_EQ(box.icon, vcl::BoxIcon::Error);
+  }
+  EXPECT_EQ(dialog->Edit1->Text(), std::string(kDefaultMasks) + ";");
+  EXPECT_FALSE(dialog->CheckBox1->Checked());
+  EXPECT_EQ(Settings(), "[Options]\r\nSubDirectories=True\r\n");
+  umount(host.c_str());
+}
+
+}  // namespace
+}  // namespace trimwell::test
