@@ -1,5 +1,6 @@
 # The settings store: private-profile routines and the INI settings file.
-target_sources(trimwell_platform PRIVATE src/platform/private_profile.cpp)
+target_sources(trimwell_platform PRIVATE src/platform/private_profile.cpp
+  src/platform/settings_location.cpp)
 target_sources(trimwell_core PRIVATE src/core/settings_ini.cpp)
 
 if(TRIMWELL_TESTS)

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/settings_ini.h"
+#include "platform/paths.h"
+#include "platform/settings_location.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -82,6 +85,36 @@ TEST_F(SettingsTest, LongValueIsStoredWholeAndReadBackCutTo2047Characters) {
 
   ini_.WriteString("Options", "Directory", value.substr(0, 2047));
   EXPECT_EQ(ini_.ReadString("Options", "Directory", ""), value.substr(0, 2047));
+}
+
+// Reading trims blanks (space, tab, vertical tab, form feed) and one pair of
+// enclosing quotes; values that reading would change go to disk in quotes.
+TEST_F(SettingsTest, ValuesReadBackAsWrittenAndOnlyThoseThatNeedItAreQuoted) {
+  const struct {
+    std::string value, onDisk;
+  } cases[] = {
+      {"C:\\my site", "C:\\my site"},
+      {"", ""},
+      {" site ", "\" site \""},
+      {" lead", "\" lead\""},
+      {"trail ", "\"trail \""},
+      {" ", "\" \""},
+      {"\tx", "\"\tx\""},
+      {"\vx\f", "\"\vx\f\""},
+      {"\"quoted\"", "\"\"quoted\"\""},
+      {"'x'", "\"'x'\""},
+      {"\"\"", "\"\"\"\""},
+      {"'x\"", "'x\""},            // quotes that do not match are kept by reading
+      {"\"", "\""},                // a lone quote encloses nothing
+      {"a \"b\" c", "a \"b\" c"},  // quotes inside are no concern
+      {"\" x \"", "\"\" x \"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "[" << c.value << "]");
+    ini_.WriteString("Options", "Directory", c.value);
+    EXPECT_EQ(drive_.Read("settings.ini"), "[Options]\r\nDirectory=" + c.onDisk + "\r\n");
+    EXPECT_EQ(ini_.ReadString("Options", "Directory", "default"), c.value);
+  }
 }
 
 // A file as Windows and a person with an editor leave it: CR LF line ends,
@@ -214,6 +247,72 @@ TEST_F(SettingsTest, TextThatWouldAddLinesOrChangeNamesIsRefused) {
   // Such names match nothing on reading.
   EXPECT_EQ(ini_.ReadString("Options", "Directory=C:\\site", "none"), "none");
   EXPECT_EQ(ini_.ReadString("Options]", "Directory", "none"), "none");
+}
+
+// The user's folder (and its missing parents) is made by the first write that
+// needs it: not by creating the store, reading, or a refused write.
+TEST_F(SettingsTest, UserFolderIsMadeAtTheFirstWrite) {
+  SettingsIni ini(drive_.Win("config/trimwell/settings.ini"), true);
+  EXPECT_EQ(ini.ReadString("Options", "Directory", "none"), "none");
+  EXPECT_NE(WriteError(ini, "Options", "Directory", "a\nb"), "no error");
+  EXPECT_EQ(drive_.List(), Names{});
+
+  ini.WriteString("Options", "Directory", "C:\\site");
+  EXPECT_EQ(drive_.Read("config/trimwell/settings.ini"), "[Options]\r\nDirectory=C:\\site\r\n");
+  for (const char* folder : {"config", "config/trimwell"}) {
+    struct stat st;
+    ASSERT_EQ(stat(drive_.Host(folder).c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+  }
+
+  // A file where a folder should be: the write fails and the file stays.
+  drive_.Write("blocked", "mine");
+  const std::string blockedFile = drive_.Win("blocked/trimwell/settings.ini");
+  SettingsIni blocked(blockedFile, true);
+  EXPECT_EQ(WriteError(blocked, "Options", "Directory", "C:\\site"),
+            "Unable to write to " + blockedFile);
+  EXPECT_EQ(drive_.Read("blocked"), "mine");
+}
+
+TEST(SettingsLocationTest, InstalledProgramsUseTheUserFolderOthersTheirOwn) {
+  const std::string kBase = "/home/ann/.config";
+  const std::string kUserFile = "/home/ann/.config/trimwell/settings.ini";
+  const struct {
+    std::string executable, base, file;
+    bool userFolder;
+  } cases[] = {
+      {"/usr/bin/trimwell", kBase, kUserFile, true},
+      {"/usr/local/bin/trimwell", kBase, kUserFile, true},
+      {"/opt/trimwell/bin/trimwell", kBase, kUserFile, true},
+      // Replaced while running (an upgrade): /proc/self/exe says so after the name.
+      {"/usr/bin/trimwell (deleted)", kBase, kUserFile, true},
+      // Folder names that only start like an install root.
+      {"/usrlocal/x", kBase, "/usrlocal/settings.ini", false},
+      {"/optical/x", kBase, "/optical/settings.ini", false},
+      {"/home/ann/build/trimwell", kBase, "/home/ann/build/settings.ini", false},
+      {"/tmp/x/trimwell", kBase, "/tmp/x/settings.ini", false},
+      // Never beside an executable that cannot be told, and nowhere without a base.
+      {"", kBase, kUserFile, true},
+      {"/usr/bin/trimwell", "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable);
+    platform::SettingsLocation location = platform::SettingsLocationFor(c.executable, c.base);
+    EXPECT_EQ(location.file, c.file);
+    EXPECT_EQ(location.userFolder, c.userFolder);
+  }
+  // An install root that links elsewhere is judged by its real path as well.
+  EXPECT_TRUE(platform::SettingsLocationFor("/var/opt/trimwell/bin/trimwell", kBase,
+                                            {"/usr", "/usr/local", "/opt", "/var/opt"})
+                  .userFolder);
+}
+
+TEST(SettingsLocationTest, TheRunningTestProgramKeepsItsSettingsBesideIt) {
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+  ASSERT_FALSE(self.string().starts_with("/usr/") || self.string().starts_with("/opt/"));
+  platform::SettingsLocation location = platform::ProgramSettingsLocation();
+  EXPECT_EQ(location.file, platform::ToWindowsPath((self.parent_path() / "settings.ini").string()));
+  EXPECT_FALSE(location.userFolder);
 }
 
 }  // namespace

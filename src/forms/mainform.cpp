@@ -237,8 +237,7 @@ void TMain::AddFilePaths(const std::vector<std::string>& Paths) {
 void TMain::FormShow(QObject*) {
   if (Splash) Splash->hide();
   if (!SettingsIni)
-    SettingsIni = std::make_unique<trimwell::SettingsIni>(
-        platform::FolderOf(platform::ExecutablePath()) + "\\settings.ini");
+    SettingsIni = std::make_unique<trimwell::SettingsIni>(platform::ProgramSettingsLocation());
   if (ListBox1->Count() == 0) ShowPlaceholder();
 }
 

@@ -56,7 +56,7 @@ class TMain : public QMainWindow {
   vcl::FileDialog* OpenDialog2;
   vcl::FileDialog* SaveDialog1;
 
-  // The settings store beside the executable, created when the window is shown.
+  // The settings store (see settings_location.h), created when the window is shown.
   std::unique_ptr<trimwell::SettingsIni> SettingsIni;
 
   // The file list.

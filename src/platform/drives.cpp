@@ -1,13 +1,11 @@
 #include "platform/drives.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -19,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/time_limit.h"
 #include "platform/unique_fd.h"
+#include "platform/user_config.h"
 
 namespace trimwell::platform {
 namespace {
@@ -104,17 +103,8 @@ Reach ReachFolder(const std::string& host, bool remote) {
 }
 
 std::string DefaultMemoryFile() {
-  std::string base;
-  const char* xdg = getenv("XDG_CONFIG_HOME");
-  const char* home = getenv("HOME");
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (home && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
-    base = std::string(pw->pw_dir) + "/.config";
-  }
-  return base.empty() ? std::string() : base + "/trimwell/drive-letters";
+  std::string folder = ProgramConfigFolder(UserConfigBase());
+  return folder.empty() ? std::string() : folder + "/drive-letters";
 }
 
 // Reads the memory file. A missing file is an empty memory; one that cannot
@@ -172,13 +162,10 @@ std::string MemoryText(const LetterMemory& memory) {
 // Writes the memory file with the safe rewrite, creating its folder. Gives
 // what went wrong, or nothing.
 std::string SaveMemory(const std::string& file, const std::string& text) {
-  for (size_t slash = file.find('/', 1); slash != std::string::npos;
-       slash = file.find('/', slash + 1))
-    mkdir(file.substr(0, slash).c_str(), 0700);
   std::optional<std::string> path = ToWindowsPath(file);
   IoError error;
   if (!path) return "drive letter memory " + file + " not written: no drive holds it";
-  if (!ReplaceFile(*path, text, error, nullptr, true))
+  if (!MakeFolderFor(*path, error) || !ReplaceFile(*path, text, error, nullptr, true))
     return "drive letter memory " + file + " not written: " + error.message;
   return {};
 }
@@ -380,7 +367,8 @@ void MapShare(const std::string& server, const std::string& share, const std::st
               const std::string& label, uint32_t flags) {
   Table& t = Built();
   std::lock_guard lock(t.mutex);
-  ShareRoot root{LowerAscii("\\\\" + server + "\\" + share), TrimTrailingSlash(hostRoot), label, flags};
+  ShareRoot root{LowerAscii("\\\\" + server + "\\" + share), TrimTrailingSlash(hostRoot), label,
+                 flags};
   for (ShareRoot& s : t.shares)
     if (s.prefix == root.prefix) {
       s = root;

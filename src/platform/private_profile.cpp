@@ -14,7 +14,6 @@ constexpr int64_t kMaxFileSize = 16 << 20;
 // Another writer may replace the file between our read and our rewrite; the
 // write then starts again from the new contents.
 constexpr int kWriteAttempts = 3;
-constexpr std::string_view kBlanks = " \t\v\f";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -48,9 +47,9 @@ std::vector<Line> SplitLines(std::string_view bytes) {
 }
 
 std::string_view Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(kBlanks);
+  size_t first = text.find_first_not_of(kProfileBlanks);
   if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  return text.substr(first, text.find_last_not_of(kProfileBlanks) - first + 1);
 }
 
 Parsed Parse(std::string_view text, bool firstLine) {
@@ -158,7 +157,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
       value = value.substr(1, value.size() - 2);
     result = value;
   } else {
-    size_t last = defaultValue.find_last_not_of(kBlanks);
+    size_t last = defaultValue.find_last_not_of(kProfileBlanks);
     result = last == std::string::npos ? std::string() : defaultValue.substr(0, last + 1);
   }
   if (result.size() > bufferSize - 1) result.resize(bufferSize - 1);

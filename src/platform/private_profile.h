@@ -8,10 +8,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
 namespace trimwell::platform {
+
+// The blanks trimmed around names and values.
+inline constexpr std::string_view kProfileBlanks = " \t\v\f";
 
 // The value of `key` in `section` of the file, or `defaultValue` (less its
 // trailing blanks) when the file, the section or the key is missing or the file
