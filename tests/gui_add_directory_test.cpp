@@ -144,6 +144,7 @@ TEST_F(AddDirectoryTest, StoredFolderThatIsGoneOrHasBlanksAtItsEnds) {
     const char* shown;  // the list's folder, and what the file holds afterwards
   } cases[] = {
       {"gone", "site"},      // a folder that no longer exists: the list stays
+      {" site ", " site "},  // blanks at both ends survive the file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
