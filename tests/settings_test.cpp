@@ -1,7 +1,12 @@
 // The settings store and the private-profile routines beneath it, on INI
 // files in a temporary folder mapped to a drive letter.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +18,7 @@
 #include "core/settings_ini.h"
 #include "platform/paths.h"
 #include "platform/settings_location.h"
+#include "private_mounts.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -307,12 +313,41 @@ TEST(SettingsLocationTest, InstalledProgramsUseTheUserFolderOthersTheirOwn) {
                   .userFolder);
 }
 
-TEST(SettingsLocationTest, TheRunningTestProgramKeepsItsSettingsBesideIt) {
+// Run by the test below as a copy of this program installed under /opt, and
+// on its own from the build tree.
+TEST(SettingsLocationTest, TheRunningTestProgramKeepsItsSettingsWhereItLives) {
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
-  ASSERT_FALSE(self.string().starts_with("/usr/") || self.string().starts_with("/opt/"));
   platform::SettingsLocation location = platform::ProgramSettingsLocation();
-  EXPECT_EQ(location.file, platform::ToWindowsPath((self.parent_path() / "settings.ini").string()));
-  EXPECT_FALSE(location.userFolder);
+  if (self.string().starts_with("/opt/")) {
+    const char* config = getenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(location.file,
+              platform::ToWindowsPath(std::string(config) + "/trimwell/settings.ini"));
+    EXPECT_TRUE(location.userFolder);
+  } else {
+    ASSERT_FALSE(self.string().starts_with("/usr/"));
+    EXPECT_EQ(location.file,
+              platform::ToWindowsPath((self.parent_path() / "settings.ini").string()));
+    EXPECT_FALSE(location.userFolder);
+  }
+}
+
+// A real installed copy: this program copied under /opt (a scratch /opt seen
+// only in a private mount namespace) keeps its settings in the user's folder.
+TEST(SettingsLocationTest, AnInstalledCopyKeepsItsSettingsInTheUsersFolder) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  ASSERT_EQ(mount("tmpfs", "/opt", "tmpfs", 0, nullptr), 0) << strerror(errno);
+  std::filesystem::create_directories("/opt/trimwell/bin");
+  std::filesystem::copy_file("/proc/self/exe", "/opt/trimwell/bin/trimwell_settings_tests");
+  chmod("/opt/trimwell/bin/trimwell_settings_tests", 0755);
+  test::TempDrive config;
+  const std::string command =
+      "XDG_CONFIG_HOME=" + config.root() +
+      " /opt/trimwell/bin/trimwell_settings_tests"
+      " --gtest_filter=SettingsLocationTest.TheRunningTestProgramKeepsItsSettingsWhereItLives"
+      " >/dev/null";
+  EXPECT_EQ(system(command.c_str()), 0);
+  umount("/opt");
 }
 
 }  // namespace
