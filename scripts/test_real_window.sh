@@ -8,15 +8,27 @@
 # main window comes back at its size; a filename list of three files loads
 # through the list's context menu and the file dialog; Compress All, answered
 # Yes from the keyboard, compacts the three files on disk and reports their
-# sizes in a box whose title shows whole; closing the main window ends the
-# program with exit status 0.
+# sizes in a box whose title shows whole. Then "Add Directory..." from the "+"
+# button's menu: the dialog shows, centred, the folder stored in
+# build/settings.ini (written before the start, the file found there put back
+# at the end); Tab, Down and Enter move it one folder down, which settings.ini
+# records at once; Add appends the folder's matches, in search order, to the
+# main list (saved through the list's context menu and the file dialog, and
+# compared with trimwell-cli --list-only); Compress All compacts them on disk,
+# and settings.ini holds the folder, masks and sub-directories choice. Once
+# more on a generated tree of 40,000 files, with "Include sub-directories"
+# ticked: STOP, clicked while the search runs, closes the dialog and leaves a
+# strict prefix of the search order in the list. Closing the main window ends
+# the program with exit status 0.
 #
 # What the windows show is read from the screen and, for texts, from the
 # program's trace (TRIMWELL_TRACE=1: one line on standard error per countdown
-# step and per message box). Screenshots of the splash, the main window and the
-# report go to $BUILD_DIR/screenshots (or $SCREENSHOT_DIR; SCREENSHOT_DIR=docs
-# renews the README's pictures); on a failure the whole screen goes to
-# $BUILD_DIR/real-window-failure.png.
+# step, per message box, per folder the Add Directory dialog's list moves to,
+# and when its Cancel button turns into STOP). Screenshots of the splash, the
+# main window, the report and the Add Directory dialog (also with its drive
+# selector dropped down) go to $BUILD_DIR/screenshots (or $SCREENSHOT_DIR;
+# SCREENSHOT_DIR=docs renews the README's pictures); on a failure the whole
+# screen goes to $BUILD_DIR/real-window-failure.png.
 # Needs Xvfb, xauth, openbox, xdotool, x11-utils, fontconfig and ImageMagick
 # (scripts/setup.sh).
 set -euo pipefail
@@ -24,9 +36,13 @@ cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 shots="${SCREENSHOT_DIR:-$build/screenshots}"
 program="$build/trimwell"
+cli="$build/trimwell-cli"
+# A program run from its build tree keeps its settings beside it.
+settings="$build/settings.ini"
 
 # A fixed folder, so the paths in the screenshots are the same on every run.
 site=/tmp/trimwell-real-window
+winsite='C:'"${site//\//\\}"  # the same folder as the program shows it
 work="$(mktemp -d)"
 trace="$work/trace"
 # The program's per-user files (the drive letters it remembers) stay in the
@@ -36,11 +52,17 @@ pids=()
 app=""
 passed=0
 # Window ids, set by find_window.
-splash="" main="" dialog="" confirmation="" report=""
+splash="" main="" dialog="" confirmation="" report="" adddir=""
+# What settings.ini was before the test: "kept" (copied to $work), "absent".
+settings_before=""
 
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  case "$settings_before" in
+    kept) mv -f "$work/settings.ini" "$settings" ;;
+    absent) rm -f "$settings" ;;
+  esac
   rm -rf "$work" "$site"
 }
 trap cleanup EXIT
@@ -86,16 +108,20 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
 
 splash_gone() { ! viewable "$splash"; }
 
-# A pop-up menu is up: a mapped top-level window that has no window manager's
-# frame (override-redirect) and is not the splash.
+# A pop-up (a menu, a drop-down list) is up: a mapped top-level window of the
+# program that has no window manager's frame (override-redirect) and is not
+# the splash. (Openbox keeps such a window of its own, off screen.)
 popup_shown() {
   local w
   for w in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
     [[ $((w)) -ne $((splash)) ]] || continue
-    xwininfo -id "$w" 2>/dev/null | grep -q "Override Redirect State: yes" && viewable "$w" && return 0
+    xwininfo -id "$w" 2>/dev/null | grep -q "Override Redirect State: yes" && viewable "$w" &&
+      xprop -id "$w" WM_CLASS 2>/dev/null | grep -q '"trimwell"' && return 0
   done
   return 1
 }
+
+no_popup_shown() { ! popup_shown; }
 
 # Waits up to 20 s for a window, sets the variable named $2 to its id.
 find_window() {
@@ -106,6 +132,9 @@ find_window() {
 }
 
 traced() { grep -qF -- "$1" "$trace"; }
+traced_line() { grep -qxF -- "trimwell: $1" "$trace"; }
+traced_count() { grep -cxF -- "trimwell: $1" "$trace" || true; }
+stop_shown() { (($(traced_count "DF.BitBtn2 STOP") > $1)); }
 
 app_ended() { ! kill -0 "$app" 2>/dev/null; }
 
@@ -122,9 +151,18 @@ frame_geometry() {
     /Width:/ {w=$2} /Height:/ {h=$2} END {printf "%dx%d+%d+%d", w, h, x, y}'
 }
 
+client_height() { xwininfo -id "$1" | awk '/Height:/ {print $2}'; }
+
 client_position() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     END {printf "%d %d", x, y}'
+}
+
+# Whether a window of size $3 x $4 at ($1, $2) is centred on the 640 x 480
+# screen, to the pixel.
+centred() {
+  local dx=$((2 * $1 + $3 - 640)) dy=$((2 * $2 + $4 - 480))
+  ((${dx#-} <= 2 && ${dy#-} <= 2))
 }
 
 position_is() { [[ "$(client_position "$1")" == "$2 $3" ]]; }
@@ -168,7 +206,82 @@ screenshot() {  # window id, file name
   import -window root -crop "$(frame_geometry "$1")" +repage -strip "$shots/$2"
 }
 
-[[ -x "$program" ]] || fail "$program is not built (run scripts/build.sh)"
+settings_are() { printf '%s' "$1" | cmp -s - "$settings"; }
+
+# A click on the main window's button strip, which lies above the 19-pixel
+# status strip: "+" at x 0..24, "-" at 30..54, "Compress All" at 60..139.
+click_button_strip() {
+  xdotool mousemove --window "$main" "$1" $(($(client_height "$main") - 19 - 26 + 13)) click 1
+}
+
+# "Add Directory...", the second entry of the "+" button's menu, taken with
+# the keyboard; sets $adddir.
+open_add_directory() {
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  click_button_strip 12
+  wait_for 10 popup_shown || fail "no menu on a click on the + button"
+  xdotool key Down Down Return
+  find_window '^Add Directory\.\.\.$' adddir
+  xdotool windowactivate --sync "$adddir" 2>/dev/null || true
+}
+
+# Clicks in the Add Directory dialog, in client coordinates: the drive
+# selector at 8,8 265x22, "Include sub-directories" at 8,245, Add at 120,264
+# and Cancel (STOP) at 200,264, both 75x25.
+click_in_dialog() { xdotool mousemove --window "$adddir" "$1" "$2" click 1; }
+add_directory_closed() { no_visible_window '^Add Directory\.\.\.$'; }
+
+# Saves the main list to file $1: "Save filename list as..." from the list's
+# context menu, the name typed into the file dialog.
+save_list() {
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  xdotool mousemove --window "$main" 120 120 click 3
+  wait_for 10 popup_shown || fail "no context menu on a right-click in the list"
+  xdotool key Down Down Return
+  find_window '^Save As$' dialog
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  wait_for 20 no_visible_window '^Save As$' || fail "the Save As dialog did not close"
+  wait_for 10 test -s "$1" || fail "the list was not saved to $1"
+  xdotool mousemove 0 0
+}
+
+# The search order of trimwell-cli --list-only, as a filename list (CR LF).
+search_order() { "$cli" --list-only "$@" | sed 's/$/\r/'; }
+
+# Compress All, answered Yes from the keyboard; sets $report.
+compress_all() {
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  click_button_strip 100
+  find_window '^Confirmation$' confirmation
+  traced "MessageBox Confirmation: Please click \"Yes\"" ||
+    fail "the confirmation box does not ask the compression question"
+  xdotool windowactivate --sync "$confirmation" 2>/dev/null || true
+  xdotool key alt+y
+  find_window '^Compression Report$' report
+  xdotool windowactivate --sync "$report" 2>/dev/null || true
+}
+
+close_report() {
+  xdotool windowactivate --sync "$report" 2>/dev/null || true
+  xdotool key Return
+  wait_for 10 no_visible_window '^Compression Report$' || fail "the report did not close on Enter"
+}
+
+# The sizes of the files named, added up.
+total_size() {
+  local total=0 file
+  for file in "$@"; do total=$((total + $(stat -c %s "$file"))); done
+  echo "$total"
+}
+
+# What the report says for a run from $1 bytes to $2.
+report_text() {
+  echo "MessageBox Compression Report: Total old size: $1 bytes\rTotal new size: $2 bytes\rCompression percentage: $((($1 - $2) * 100 / $1))%"
+}
+
+[[ -x "$program" && -x "$cli" ]] || fail "$program or $cli is not built (run scripts/build.sh)"
 for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo fc-match import compare convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
@@ -185,8 +298,39 @@ printf '<%%\r\nResponse.Write "hi"\r\n%%>\r\n<p>About</p>\r\n' >"$work/about.asp
 printf "<?php\r\necho 'news';\r\n?>\r\n<ul>\r\n<li>one</li>\r\n</ul>\r\n" >"$work/news.php"
 pages=(index.html about.asp news.php)
 printf 'C:\\tmp\\trimwell-real-window\\%s\r\n' "${pages[@]}" >"$site/pages.list"
-old_total=0
-for p in "${pages[@]}"; do old_total=$((old_total + $(stat -c %s "$site/$p"))); done
+old_total="$(total_size "${pages[@]/#/$site/}")"
+
+# For Add Directory: the site's first sub-folder, "pages", holds two pages the
+# stored masks match, one they do not, and a large tree of 200 folders with
+# 100 + 50 matching names and 50 others each, searched only with
+# sub-directories included; a second sub-folder, "styles".
+mkdir -p "$site/pages/big" "$site/styles"
+printf '<html>\n  <head>\n    <title>Pages</title>\n\n  </head>\n</html>\n' >"$site/pages/index.htm"
+printf '<?php\n    $n = 1;\n\n    echo $n;\n?>\n' >"$site/pages/about.php"
+printf '<%%\n  Response.Write "contact"\n%%>\n' >"$site/pages/contact.asp"
+printf 'p {\n  margin: 0;\n}\n' >"$site/styles/site.css"
+printf '<html>\r\n<head>\r\n<title>Pages</title>\r\n</head>\r\n</html>\r\n' >"$work/pages-index.htm"
+printf '<?php\r\n$n = 1;\r\necho $n;\r\n?>\r\n' >"$work/pages-about.php"
+cp "$site/pages/contact.asp" "$work/pages-contact.asp"
+(
+  cd "$site/pages/big"
+  mkdir d{000..199}
+  touch d{000..199}/p{000..099}.html
+  touch d{000..199}/s{000..049}.php
+  touch d{000..199}/n{000..049}.txt
+)
+
+# The settings the dialog starts from: the site, two masks, no sub-directories.
+# Whatever file was there comes back at the end.
+if [[ -e "$settings" ]]; then
+  cp -p "$settings" "$work/settings.ini"
+  settings_before=kept
+else
+  settings_before=absent
+fi
+masks='*.htm*;*.php'
+printf '[Options]\r\nDirectory=%s\r\nFileMask=%s\r\nSubDirectories=False\r\n' \
+  "$winsite" "$masks" >"$settings"
 
 # The X screen and the window manager.
 Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
@@ -295,16 +439,7 @@ screenshot "$main" main-window-list.png
 ok "the filename list loads through the context menu and the file dialog"
 
 # Compress All: the button, then Yes from the keyboard.
-read -r _ height <<<"$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
-# The button strip lies above the 19-pixel status strip; the button at x 60..139.
-xdotool mousemove --window "$main" 100 $((height - 19 - 26 + 13)) click 1
-find_window '^Confirmation$' confirmation
-traced "MessageBox Confirmation: Please click \"Yes\"" ||
-  fail "the confirmation box does not ask the compression question"
-xdotool windowactivate --sync "$confirmation" 2>/dev/null || true
-xdotool key alt+y
-find_window '^Compression Report$' report
-xdotool windowactivate --sync "$report" 2>/dev/null || true
+compress_all
 sleep 0.3
 screenshot "$report" compression-report.png
 # The title shows whole: drawn as wide as the whole title is (a cut title is
@@ -314,20 +449,114 @@ ink_width="$(title_ink_width "$report")"
 ((ink_width >= text_width - 4)) ||
   fail "the report's title is drawn $ink_width pixels wide, the whole title $text_width: it is cut (the box is $(outer_size "$report"))"
 ok "the report box, $(outer_size "$report"), shows its title whole ($ink_width of $text_width pixels)"
-new_total=0
-for p in "${pages[@]}"; do new_total=$((new_total + $(stat -c %s "$site/$p"))); done
-percent=$(((old_total - new_total) * 100 / old_total))
-expected="MessageBox Compression Report: Total old size: $old_total bytes\rTotal new size: $new_total bytes\rCompression percentage: $percent%"
+new_total="$(total_size "${pages[@]/#/$site/}")"
+expected="$(report_text "$old_total" "$new_total")"
 traced "$expected" || fail "the report does not read: $expected"
-xdotool windowactivate --sync "$report" 2>/dev/null || true
-xdotool key Return
-wait_for 10 no_visible_window '^Compression Report$' || fail "the report did not close on Enter"
-ok "Compress All, answered Yes, reports $old_total -> $new_total bytes ($percent%)"
+close_report
+ok "Compress All, answered Yes, reports $old_total -> $new_total bytes"
 
 for p in "${pages[@]}"; do
   cmp -s "$site/$p" "$work/$p" || fail "$p was not compacted as expected: $(od -c "$site/$p" | head -n5)"
 done
 ok "the three files on disk are compacted"
+
+# Add Directory, from the "+" button's menu: centred (the client area or the
+# whole window: the window manager's frame may not be known yet when the
+# dialog centres itself), showing the stored folder.
+open_add_directory
+read -r cx cy <<<"$(client_position "$adddir")"
+IFS='x+' read -r fw fh fx fy <<<"$(frame_geometry "$adddir")"
+[[ "$(xwininfo -id "$adddir" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" == 282x296 ]] ||
+  fail "the Add Directory dialog's client area is not 282 x 296"
+centred "$cx" "$cy" 282 296 || centred "$fx" "$fy" "$fw" "$fh" ||
+  fail "the Add Directory dialog is not centred: client at ($cx, $cy), frame ${fw}x$fh+$fx+$fy"
+wait_for 5 traced_line "DF.NewDirectoryListBox1 $winsite" ||
+  fail "the dialog does not show the stored folder $winsite"
+sleep 0.3
+screenshot "$adddir" add-directory.png
+ok "Add Directory... opens from the + menu, centred (${fw}x$fh+$fx+$fy), showing the stored folder $winsite"
+
+# The drive selector, dropped down with a click and closed with Escape; the
+# dialog stays.
+click_in_dialog 140 19
+wait_for 10 popup_shown || fail "the drive selector did not drop down"
+sleep 0.3
+screenshot "$adddir" add-directory-drives.png
+xdotool key Escape
+wait_for 10 no_popup_shown || fail "Escape did not close the drive list"
+sleep 0.3
+visible_window '^Add Directory\.\.\.$' >/dev/null || fail "Escape closed the dialog with its drive list"
+ok "the drive selector drops down and closes with Escape, the dialog staying"
+
+# One folder down with the keyboard: Tab to the list, Down, Enter. The
+# settings file has the new folder at once.
+xdotool key Tab Down Return
+wait_for 5 traced_line "DF.NewDirectoryListBox1 $winsite\\pages" ||
+  fail "Tab, Down and Enter did not move the list to $winsite\\pages"
+wait_for 5 grep -qF "Directory=$winsite\\pages"$'\r' "$settings" ||
+  fail "settings.ini does not hold the new folder: $(cat -A "$settings")"
+ok "Tab, Down and Enter open $winsite\\pages; settings.ini records it at once"
+
+# Add: the folder's matches for the stored masks, without its sub-folders,
+# join the three files in the main list; the dialog closes.
+click_in_dialog 157 276
+wait_for 20 add_directory_closed || fail "the dialog did not close after the search"
+save_list "$work/after-add.list"
+{
+  cat "$site/pages.list"
+  search_order --no-recurse --mask "$masks" "$winsite\\pages"
+} >"$work/expected-add.list"
+cmp -s "$work/after-add.list" "$work/expected-add.list" ||
+  fail "after Add the list reads $(cat -A "$work/after-add.list"), not $(cat -A "$work/expected-add.list")"
+ok "Add appends $winsite\\pages's matches for \"$masks\" to the list, in search order"
+
+# Compress All over the five files: the two new pages are compacted, the page
+# the masks leave out is not.
+listed=("${pages[@]/#/$site/}" "$site/pages/index.htm" "$site/pages/about.php")
+old_total="$(total_size "${listed[@]}")"
+compress_all
+new_total="$(total_size "${listed[@]}")"
+expected="$(report_text "$old_total" "$new_total")"
+traced "$expected" || fail "the report does not read: $expected"
+close_report
+for p in index.htm about.php contact.asp; do
+  cmp -s "$site/pages/$p" "$work/pages-$p" || fail "pages/$p is not as expected: $(od -c "$site/pages/$p" | head -n5)"
+done
+expected=$'[Options]\r\nDirectory='"$winsite"$'\\pages\r\nFileMask='"$masks"$'\r\nSubDirectories=False\r\n'
+settings_are "$expected" || fail "settings.ini reads $(cat -A "$settings")"
+ok "Compress All compacts the added pages ($old_total -> $new_total bytes); settings.ini holds the folder, masks and no sub-directories"
+
+# Once more, on the large tree: one folder down to "big", sub-directories
+# ticked (settings.ini has it at once), Add, and STOP while it searches.
+open_add_directory
+xdotool key Tab Down Return
+# The dialog came back at $winsite\pages: its first sub-folder is "big".
+wait_for 5 traced_line "DF.NewDirectoryListBox1 $winsite\\pages\\big" ||
+  fail "the dialog did not come back at $winsite\\pages, or did not move to its sub-folder big"
+click_in_dialog 14 253
+wait_for 5 grep -qF "SubDirectories=True"$'\r' "$settings" ||
+  fail "ticking \"Include sub-directories\" left settings.ini at $(cat -A "$settings")"
+stops="$(traced_count "DF.BitBtn2 STOP")"
+click_in_dialog 157 276
+wait_for 10 stop_shown "$stops" || fail "Cancel did not turn into STOP after Add"
+sleep 1
+click_in_dialog 237 276
+wait_for 10 add_directory_closed || fail "the dialog did not close within 10 s of STOP"
+ok "STOP, clicked while the search runs, closes the dialog"
+save_list "$work/after-stop.list"
+search_order --mask "$masks" "$winsite\\pages\\big" >"$work/big-order.list"
+before="$(wc -l <"$work/after-add.list")"
+all="$(wc -l <"$work/big-order.list")"
+head -n "$before" "$work/after-stop.list" | cmp -s - "$work/after-add.list" ||
+  fail "the entries before the search changed"
+tail -n +$((before + 1)) "$work/after-stop.list" >"$work/stopped.list"
+found="$(wc -l <"$work/stopped.list")"
+((found > 0 && found < all)) || fail "STOP left $found of the $all matches"
+head -n "$found" "$work/big-order.list" | cmp -s - "$work/stopped.list" ||
+  fail "the $found entries STOP left are not the first $found of the search order"
+expected=$'[Options]\r\nDirectory='"$winsite"$'\\pages\\big\r\nFileMask='"$masks"$'\r\nSubDirectories=True\r\n'
+settings_are "$expected" || fail "settings.ini reads $(cat -A "$settings")"
+ok "the list holds the first $found of the $all matches in search order; settings.ini holds big, masks and sub-directories"
 
 # Closing the main window ends the program with status 0.
 xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -338,5 +567,5 @@ wait "$app" || status=$?
 [[ $status -eq 0 ]] || fail "the program ended with exit status $status"
 ok "closing the main window ends the program with exit status 0"
 
-echo "screenshots: $shots/splash.png $shots/main-window-list.png $shots/compression-report.png"
+echo "screenshots: $shots/{splash,main-window-list,compression-report,add-directory,add-directory-drives}.png"
 echo "real-window: $passed passed, 0 failed"

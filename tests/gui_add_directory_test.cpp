@@ -106,6 +106,19 @@ TEST_F(AddDirectoryTest, WithoutSettingsShowsDefaultsAndCancelWritesNothing) {
   ExpectList({kPlaceholder}, true);
 }
 
+TEST_F(AddDirectoryTest, CaptionsShowWholeInTheFontAtHand) {
+  // The sans serif found here is wider than the font the layout was drawn
+  // for: the caption and the box grow to their text, the mask edit gives way
+  // on its left and keeps its right edge.
+  Open();
+  const vcl::Label* label = dialog->Label1;
+  EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+  EXPECT_LT(label->geometry().right(), dialog->Edit1->x());
+  EXPECT_EQ(dialog->Edit1->geometry().right(), 272);
+  EXPECT_GE(dialog->CheckBox1->width(), dialog->CheckBox1->sizeHint().width());
+  EXPECT_TRUE(dialog->rect().contains(dialog->CheckBox1->geometry()));
+}
+
 TEST_F(AddDirectoryTest, RestoresTheSettingsAndWritesEachChangeAtOnce) {
   const std::string stored = "[Options]\r\nDirectory=" + drive.Win("site") +
                              "\r\nFileMask=*.htm;*.php\r\nSubDirectories=false\r\n";

@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "forms/mainform.h"
 #include "vcl/forms.h"
+#include "vcl/trace.h"
 
 namespace trimwell {
 
@@ -54,15 +56,19 @@ void TDF::CreateControls() {
 
   Label1 = new vcl::Label(this);
   Label1->SetCaption("File mask:");
-  Label1->setGeometry(8, 225, 47, 13);
+  Label1->move(8, 225);
+  Label1->adjustSize();
 
+  // A font wider than the one the layout was drawn for widens the caption;
+  // the edit then starts further right and keeps its right edge.
   Edit1 = new vcl::Edit(this);
-  Edit1->setGeometry(60, 222, 213, 21);
+  const int editLeft = std::max(60, Label1->geometry().right() + 4);
+  Edit1->setGeometry(editLeft, 222, 273 - editLeft, 21);
   Edit1->SetText(kDefaultMasks);
 
   CheckBox1 = new vcl::CheckBox(this);
   CheckBox1->setText(QStringLiteral("Include sub-directories"));
-  CheckBox1->setGeometry(8, 245, 129, 17);
+  CheckBox1->setGeometry(8, 245, std::max(129, CheckBox1->sizeHint().width()), 17);
   CheckBox1->SetChecked(true);
 
   BitBtn1 = new vcl::BitBtn(this);
@@ -129,6 +135,7 @@ void TDF::BitBtn1Click(QObject*) {
   FileSearch1->SetSearchFolder(NewDirectoryListBox1->Directory(), masks);
   FileSearch1->RecurseSubFolders = CheckBox1->Checked();
   BitBtn2->SetCaption(kStopCaption);
+  vcl::Trace("DF.BitBtn2", kStopCaption);
   QFont bold = BitBtn2->font();
   bold.setBold(true);
   BitBtn2->setFont(bold);
@@ -161,6 +168,7 @@ void TDF::BitBtn2Click(QObject*) {
 }
 
 void TDF::NewDirectoryListBox1Change(QObject*) {
+  vcl::Trace("DF.NewDirectoryListBox1", NewDirectoryListBox1->Directory());
   Settings().WriteString(kSection, kDirectoryKey, NewDirectoryListBox1->Directory());
 }
 
