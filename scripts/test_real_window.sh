@@ -159,10 +159,17 @@ client_position() {
 }
 
 # Whether a window of size $3 x $4 at ($1, $2) is centred on the 640 x 480
-# screen, to the pixel.
+# screen, within two pixels (the frame's own borders round either way).
 centred() {
   local dx=$((2 * $1 + $3 - 640)) dy=$((2 * $2 + $4 - 480))
-  ((${dx#-} <= 2 && ${dy#-} <= 2))
+  ((${dx#-} <= 4 && ${dy#-} <= 4))
+}
+
+# Whether a window's frame is centred on the screen.
+centred_frame() {
+  local fw fh fx fy
+  IFS='x+' read -r fw fh fx fy <<<"$(frame_geometry "$1")"
+  centred "$fx" "$fy" "$fw" "$fh"
 }
 
 position_is() { [[ "$(client_position "$1")" == "$2 $3" ]]; }
@@ -460,21 +467,18 @@ for p in "${pages[@]}"; do
 done
 ok "the three files on disk are compacted"
 
-# Add Directory, from the "+" button's menu: centred (the client area or the
-# whole window: the window manager's frame may not be known yet when the
-# dialog centres itself), showing the stored folder.
+# Add Directory, from the "+" button's menu: centred with its frame, showing
+# the stored folder.
 open_add_directory
-read -r cx cy <<<"$(client_position "$adddir")"
-IFS='x+' read -r fw fh fx fy <<<"$(frame_geometry "$adddir")"
 [[ "$(xwininfo -id "$adddir" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" == 282x296 ]] ||
   fail "the Add Directory dialog's client area is not 282 x 296"
-centred "$cx" "$cy" 282 296 || centred "$fx" "$fy" "$fw" "$fh" ||
-  fail "the Add Directory dialog is not centred: client at ($cx, $cy), frame ${fw}x$fh+$fx+$fy"
+wait_for 5 centred_frame "$adddir" ||
+  fail "the Add Directory dialog is not centred: its frame is $(frame_geometry "$adddir")"
 wait_for 5 traced_line "DF.NewDirectoryListBox1 $winsite" ||
   fail "the dialog does not show the stored folder $winsite"
 sleep 0.3
 screenshot "$adddir" add-directory.png
-ok "Add Directory... opens from the + menu, centred (${fw}x$fh+$fx+$fy), showing the stored folder $winsite"
+ok "Add Directory... opens from the + menu, centred ($(frame_geometry "$adddir")), showing the stored folder $winsite"
 
 # The drive selector, dropped down with a click and closed with Escape; the
 # dialog stays.

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -74,9 +75,61 @@ QFont PixelFont(const QStringList& families, int pixels, bool bold) {
   return font;
 }
 
+namespace {
+
+QMargins FrameMargins(QWidget* form) {
+  QWindow* window = form->windowHandle();
+  return window ? window->frameMargins() : QMargins();
+}
+
+void Centre(QWidget* form) {
+  QScreen* screen = form->screen();
+  if (!screen) return;
+  const QSize outer = form->size().grownBy(FrameMargins(form));
+  const QPoint frameAt =
+      screen->availableGeometry().center() - QPoint(outer.width(), outer.height()) / 2;
+  // The window places its frame itself: the widget's cached frame may still
+  // be the one from before the window manager put its frame around it.
+  if (QWindow* window = form->windowHandle())
+    window->setFramePosition(frameAt);
+  else
+    form->move(frameAt);
+}
+
+// Centres a form again once the window manager has put it on screen with its
+// frame: when a form is first shown its frame is not known yet, and the
+// window manager places a new window as it likes. Done once, before the user
+// can have moved the form.
+class CentreWhenFramed final : public QObject {
+ public:
+  explicit CentreWhenFramed(QWidget* form) : QObject(form), form_(form) {
+    form->windowHandle()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Expose) exposed_ = true;
+    if (exposed_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose) &&
+        !FrameMargins(form_).isNull()) {
+      form_->windowHandle()->removeEventFilter(this);
+      Centre(form_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* form_;
+  bool exposed_ = false;
+};
+
+}  // namespace
+
 void CentreOnScreen(QWidget* form) {
-  if (QScreen* s = form->screen())
-    form->move(s->availableGeometry().center() - form->frameGeometry().center() + form->pos());
+  Centre(form);
+  if (form->isWindow() && form->windowHandle() && FrameMargins(form).isNull())
+    new CentreWhenFramed(form);
 }
 
 int Run() {
