@@ -224,7 +224,7 @@ void TAbout::done(int result) {
 void TAbout::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  vcl::CentreOnScreen(this);
+  vcl::CentreOnScreenOnceFramed(this);
 }
 
 void TAbout::keyPressEvent(QKeyEvent* event) {

@@ -223,7 +223,7 @@ void TDF::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous() || shown_) return;
   shown_ = true;
-  vcl::CentreOnScreen(this);
+  vcl::CentreOnScreenOnceFramed(this);
   // The controls fill themselves before the settings move them.
   NewDriveComboBox1->HandleNeeded();
   NewDirectoryListBox1->HandleNeeded();

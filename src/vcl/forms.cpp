@@ -82,20 +82,6 @@ QMargins FrameMargins(QWidget* form) {
   return window ? window->frameMargins() : QMargins();
 }
 
-void Centre(QWidget* form) {
-  QScreen* screen = form->screen();
-  if (!screen) return;
-  const QSize outer = form->size().grownBy(FrameMargins(form));
-  const QPoint frameAt =
-      screen->availableGeometry().center() - QPoint(outer.width(), outer.height()) / 2;
-  // The window places its frame itself: the widget's cached frame may still
-  // be the one from before the window manager put its frame around it.
-  if (QWindow* window = form->windowHandle())
-    window->setFramePosition(frameAt);
-  else
-    form->move(frameAt);
-}
-
 // Centres a form again once the window manager has put it on screen with its
 // frame: when a form is first shown its frame is not known yet, and the
 // window manager places a new window as it likes. Done once, before the user
@@ -112,8 +98,14 @@ class CentreWhenFramed final : public QObject {
     if (type == QEvent::Expose) exposed_ = true;
     if (exposed_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose) &&
         !FrameMargins(form_).isNull()) {
-      form_->windowHandle()->removeEventFilter(this);
-      Centre(form_);
+      QWindow* window = form_->windowHandle();
+      window->removeEventFilter(this);
+      // The window places its frame itself: the widget's cached frame may
+      // still be the one from before the window manager framed it.
+      const QSize outer = form_->size().grownBy(FrameMargins(form_));
+      if (QScreen* screen = form_->screen())
+        window->setFramePosition(screen->availableGeometry().center() -
+                                 QRect(QPoint(0, 0), outer).center());
       deleteLater();
     }
     return false;
@@ -127,7 +119,12 @@ class CentreWhenFramed final : public QObject {
 }  // namespace
 
 void CentreOnScreen(QWidget* form) {
-  Centre(form);
+  if (QScreen* s = form->screen())
+    form->move(s->availableGeometry().center() - form->frameGeometry().center() + form->pos());
+}
+
+void CentreOnScreenOnceFramed(QWidget* form) {
+  CentreOnScreen(form);
   if (form->isWindow() && form->windowHandle() && FrameMargins(form).isNull())
     new CentreWhenFramed(form);
 }

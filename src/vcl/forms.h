@@ -48,5 +48,8 @@ QFont PixelFont(const QStringList& families, int pixels, bool bold = false);
 
 // Moves a top-level form so that its frame is centred on its screen.
 void CentreOnScreen(QWidget* form);
+// The same for a form just shown, whose frame the window manager has not put
+// around it yet: it is centred again, once, when it is on screen framed.
+void CentreOnScreenOnceFramed(QWidget* form);
 
 }  // namespace trimwell::vcl
