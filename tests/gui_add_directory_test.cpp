@@ -1,16 +1,18 @@
 // The Add Directory dialog over a real main window: settings restored and
 // written back, the search it runs and the matches it appends, STOP, Escape,
-// Enter and the close box while it searches, and a settings file that
-// cannot be written.
+// Enter and the close box while it searches (and the paced dispatching that
+// lets them through), and a settings file that cannot be written.
 #include <sys/mount.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -282,6 +284,38 @@ TEST_F(AddDirectoryTest, StopEndsTheSearchWithAPrefixOfItsMatches) {
   dialog->BitBtn1->click();
   EXPECT_TRUE(Closed());
   ExpectList({kPlaceholder}, true);
+}
+
+TEST_F(AddDirectoryTest, ItsOwnDispatchLetsAQueuedStopThroughAtTheFirstChance) {
+  // A click waiting in the queue when Add starts: the search's first dispatch
+  // (after the first match) delivers it, however short the search.
+  platform::SetCurrentDirectory(drive.Win("site"));
+  Open();
+  QWidget* stop = dialog->BitBtn2;
+  const QPointF at = QRectF(stop->rect()).center();
+  for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                               {QEvent::MouseButtonRelease, Qt::NoButton}})
+    QApplication::postEvent(stop, new QMouseEvent(type, at, stop->mapToGlobal(at), Qt::LeftButton,
+                                                  buttons, Qt::NoModifier));
+  dialog->BitBtn1->click();
+  EXPECT_TRUE(Closed());
+  ExpectList(Paths({"site/index.htm"}), false);
+}
+
+TEST(PacedDispatch, DispatchesAtOnceThenOnlyOnceTheIntervalHasPassed) {
+  for (auto [interval, secondDispatches] :
+       {std::pair{std::chrono::milliseconds(0), true}, {std::chrono::hours(1), false}}) {
+    SCOPED_TRACE(interval.count());
+    vcl::PacedDispatch dispatch(interval);
+    for (bool expected : {true, secondDispatches}) {
+      bool delivered = false;
+      QMetaObject::invokeMethod(
+          qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+      dispatch();
+      EXPECT_EQ(delivered, expected);
+      QApplication::processEvents();
+    }
+  }
 }
 
 TEST_F(AddDirectoryTest, EscapeStopsButTheCloseBoxWaitsForTheSearch) {

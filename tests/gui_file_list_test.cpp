@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 
@@ -151,6 +152,38 @@ TEST_F(FileListTest, DeleteSelectedAsksThenDeletesTheSelectedEntries) {
     // The caret moves to the first entry only when the user said Yes.
     EXPECT_EQ(form->ListBox1->ItemIndex(), c.answer == BoxResult::Yes ? 0 : 4);
   }
+}
+
+TEST_F(FileListTest, AppendingBringsTheFirstEntryBackIntoViewAndKeepsTheSelection) {
+  vcl::ListBox* list = form->ListBox1;
+  QScrollBar* bar = list->verticalScrollBar();
+  auto shown = [&](int row) {  // the whole row's height in view
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    return rect.top() >= 0 && rect.bottom() <= list->viewport()->rect().bottom();
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back(std::to_string(i));
+  Add(names);
+  list->item(50)->setSelected(true);
+  list->item(60)->setSelected(true);
+  QApplication::processEvents();
+  bar->setValue(bar->maximum());  // the user scrolls down; the caret stays on the first entry
+  ASSERT_FALSE(shown(0));
+
+  // Each name appended on its own, as the folder search adds them: the
+  // caret's row comes back into view once the new rows are laid out.
+  for (const char* name : {"x", "y"}) Add({name});
+  QApplication::processEvents();
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_TRUE(shown(0));
+  EXPECT_EQ(list->Count(), 102);
+  EXPECT_EQ(list->selectedItems().size(), 2);
+  EXPECT_TRUE(list->Selected(50) && list->Selected(60));
+
+  // With no rows added since the last layout, the caret scrolls at once.
+  bar->setValue(bar->maximum());
+  list->SetItemIndex(0);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(FileListTest, DeleteAllAsksThenLeavesOnlyThePlaceholder) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "forms/mainform.h"
@@ -24,6 +25,10 @@ constexpr const char* kFileMaskKey = "FileMask";
 constexpr const char* kSubDirectoriesKey = "SubDirectories";
 constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
 constexpr const char* kStopCaption = "STOP";
+// How often the search lets events through: often enough that STOP, Escape
+// and the list's drawing answer at once, seldom enough that drawing the
+// list costs little next to the search.
+constexpr std::chrono::milliseconds kDispatchInterval{10};
 
 trimwell::SettingsIni& Settings() {
   if (!Main || !Main->SettingsIni) throw std::logic_error("the settings file is not open");
@@ -116,7 +121,7 @@ void TDF::BindEvents() {
     FileSearch1FileFind(this, std::move(fullpath), std::move(info));
   };
   FileSearch1->OnFinish = [this](TFileSearch&) { FileSearch1Finish(this); };
-  FileSearch1->ProcessMessages = [] { vcl::Application::ProcessMessages(); };
+  FileSearch1->ProcessMessages = vcl::PacedDispatch(kDispatchInterval);
 }
 
 // Event handlers.

@@ -98,6 +98,13 @@ void Application::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void PacedDispatch::operator()() {
+  using Clock = std::chrono::steady_clock;
+  if (last_ && Clock::now() - *last_ < interval_) return;
+  Application::ProcessMessages();
+  last_ = Clock::now();
+}
+
 void Application::HandleException(std::exception_ptr error) {
   std::string text;
   try {

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +98,22 @@ class Application : public QApplication {
   int nextHookId_ = 1;
   std::unique_ptr<platform::MountTableWatch> mountWatch_;
   QSocketNotifier* mountNotifier_ = nullptr;
+};
+
+// Dispatches pending events for a loop that offers to after every small
+// step (a folder search, say): the first offer dispatches, later ones only
+// once `interval` has passed since the last dispatch ended. Dispatching at
+// every step would cost more than the steps themselves, as each dispatch
+// lays out and draws what the steps changed; a click still gets through
+// within one interval and the step in hand.
+class PacedDispatch {
+ public:
+  explicit PacedDispatch(std::chrono::milliseconds interval) : interval_(interval) {}
+  void operator()();
+
+ private:
+  std::chrono::steady_clock::duration interval_;
+  std::optional<std::chrono::steady_clock::time_point> last_;
 };
 
 // The one application object.

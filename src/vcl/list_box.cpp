@@ -42,6 +42,7 @@ ListBox::ListBox(QWidget* parent, int itemHeight) : QListWidget(parent), itemHei
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
   connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+    rowsAdded_ = true;
     if (currentRow() < 0) SetItemIndex(0);
   });
 }
@@ -77,7 +78,24 @@ bool ListBox::Selected(int index) const {
 void ListBox::SetItemIndex(int index) {
   QModelIndex row = model()->index(index, 0);
   selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-  if (row.isValid()) scrollTo(row);
+  if (!row.isValid()) return;
+  if (!rowsAdded_) {
+    scrollTo(row);
+    return;
+  }
+  // Scrolling now would lay out every row at once, for each row appended;
+  // the scroll follows the layout that the added rows have pending.
+  scrollTarget_ = row;
+  scheduleDelayedItemsLayout();
+}
+
+void ListBox::doItemsLayout() {
+  QListWidget::doItemsLayout();
+  rowsAdded_ = false;
+  if (!scrollTarget_.isValid()) return;
+  QModelIndex row = scrollTarget_;
+  scrollTarget_ = QPersistentModelIndex();
+  scrollTo(row);
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {

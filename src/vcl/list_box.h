@@ -3,9 +3,15 @@
 // scrolls to the row without changing the selection. As in any multi-select
 // list, the caret stands on a row whenever there are rows (the first one until
 // it is moved), so the item index is -1 only for an empty list.
+//
+// Appending stays cheap in a long list, also when the caret is set after each
+// row added: rows added wait to be laid out until events are next dispatched
+// (or a row's place is asked for), and the scroll to the caret's row waits
+// with them, so a run of appends lays out the list once, not once per row.
 #pragma once
 
 #include <QListWidget>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <string>
@@ -39,6 +45,9 @@ class ListBox : public QListWidget {
 
   int ItemHeight() const { return itemHeight_; }
 
+  // Lays out the rows, then makes the scroll that waited for the layout.
+  void doItemsLayout() override;
+
   // Run before the list's own handling of the event.
   std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
   std::function<void(Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
@@ -49,6 +58,8 @@ class ListBox : public QListWidget {
 
  private:
   int itemHeight_;
+  bool rowsAdded_ = false;              // rows added since the last layout
+  QPersistentModelIndex scrollTarget_;  // the row to scroll to after the next layout
 };
 
 }  // namespace trimwell::vcl
