@@ -99,6 +99,24 @@ TEST_F(AddDirectoryTest, WithoutSettingsShowsDefaultsAndCancelWritesNothing) {
   EXPECT_EQ(dialog->Edit1->Text(), kDefaultMasks);
   EXPECT_TRUE(dialog->CheckBox1->Checked());
   EXPECT_EQ(QApplication::focusWidget(), dialog->NewDriveComboBox1);
+  // Every caption shows whole in the font the system has (the one the dialog
+  // was laid out for is seldom there), and no control covers another or
+  // leaves the dialog.
+  const std::vector<QWidget*> controls = {dialog->NewDriveComboBox1,
+                                          dialog->NewDirectoryListBox1,
+                                          dialog->Label1,
+                                          dialog->Edit1,
+                                          dialog->CheckBox1,
+                                          dialog->BitBtn1,
+                                          dialog->BitBtn2};
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(controls[i]->metaObject()->className());
+    EXPECT_TRUE(dialog->rect().contains(controls[i]->geometry()));
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()));
+  }
+  EXPECT_GE(dialog->Label1->width(), dialog->Label1->sizeHint().width());
+  EXPECT_GE(dialog->CheckBox1->width(), dialog->CheckBox1->sizeHint().width());
 
   dialog->BitBtn2->click();
   EXPECT_TRUE(Closed());

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "forms/mainform.h"
@@ -52,17 +53,21 @@ void TDF::CreateControls() {
   NewDriveComboBox1->SetDirList(NewDirectoryListBox1);
   NewDriveComboBox1->SetTextCase(TNewTextCase::tcUpperCase);
 
+  // The label and the check box are made as wide as their captions need in
+  // the font the system has, which may be wider than the one they were laid
+  // out for; the mask edit starts after the label.
   Label1 = new vcl::Label(this);
   Label1->SetCaption("File mask:");
-  Label1->setGeometry(8, 225, 47, 13);
+  Label1->setGeometry(8, 225, std::max(47, Label1->sizeHint().width()), 13);
 
   Edit1 = new vcl::Edit(this);
-  Edit1->setGeometry(60, 222, 213, 21);
+  const int editLeft = std::max(60, Label1->geometry().right() + 6);
+  Edit1->setGeometry(editLeft, 222, 273 - editLeft, 21);
   Edit1->SetText(kDefaultMasks);
 
   CheckBox1 = new vcl::CheckBox(this);
   CheckBox1->setText(QStringLiteral("Include sub-directories"));
-  CheckBox1->setGeometry(8, 245, 129, 17);
+  CheckBox1->setGeometry(8, 245, std::clamp(CheckBox1->sizeHint().width(), 129, 265), 17);
   CheckBox1->SetChecked(true);
 
   BitBtn1 = new vcl::BitBtn(this);
