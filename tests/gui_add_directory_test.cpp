@@ -178,6 +178,8 @@ TEST_F(AddDirectoryTest, StoredFolderThatIsGoneOrHasBlanksAtItsEnds) {
 }
 
 TEST_F(AddDirectoryTest, AddAppendsEveryMatchInSearchOrderAndCloses) {
+  // A folder that the masks match is no file to add.
+  fs::create_directories(drive.Host("site/old.htm"));
   struct Case {
     const char* folder;
     const char* masks;
@@ -194,6 +196,9 @@ TEST_F(AddDirectoryTest, AddAppendsEveryMatchInSearchOrderAndCloses) {
        true,
        {"site/index.htm", "site/a/x.htm", "site/a/notes.txt", "site/a/b/y.cfm"}},
       {"site", "", true, {}},  // only the folder: the walk finds nothing
+      // A file that a later mask finds again is added once.
+      {"site", "*.htm;*.*htm*", false, {"site/index.htm"}},
+      {"site", "*.htm;a\\*.htm", true, {"site/index.htm", "site/a/x.htm"}},
       // The folder is taken whole: ";" in its name splits nothing.
       {"site;old", "*.htm", true, {"site;old/p.htm"}},
   };

@@ -138,6 +138,7 @@ void TDF::BitBtn1Click(QObject*) {
   bold.setBold(true);
   BitBtn2->setFont(bold);
   BitBtn1->setEnabled(false);
+  added_.clear();
   searching_ = true;
   try {
     FileSearch1->Execute();
@@ -149,7 +150,12 @@ void TDF::BitBtn1Click(QObject*) {
 }
 
 void TDF::FileSearch1FileFind(QObject*, std::string fullpath, TSearchRec info) {
-  Main->AddFilePaths({fullpath + info.Name});
+  // A folder is no file to compact, and a file that a later mask finds again
+  // is in the list already.
+  if (info.Attr & platform::faDirectory) return;
+  std::string path = fullpath + info.Name;
+  if (!added_.insert(path).second) return;
+  Main->AddFilePaths({path});
 }
 
 void TDF::FileSearch1Finish(QObject*) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "controls/NewFCtrl.h"
 #include "core/FileFind.h"
@@ -73,7 +74,8 @@ class TDF : public QDialog {
   enum class ModalResult { None, Ok, Cancel };
   ModalResult modalResult_ = ModalResult::None;  // what a close was asked with
   bool searching_ = false;
-  bool closing_ = false;  // inside the close step
+  std::unordered_set<std::string> added_;  // the paths that Add's search appended
+  bool closing_ = false;                   // inside the close step
   bool shown_ = false;
 };
 
