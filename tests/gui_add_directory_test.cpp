@@ -177,6 +177,33 @@ TEST_F(AddDirectoryTest, StoredFolderThatIsGoneOrHasBlanksAtItsEnds) {
   }
 }
 
+// Values that would come back changed are not used, and stay in the file as
+// they are: a folder read back at the longest length a setting gives may be
+// cut (here to the name of another folder, whose files Add would take), and
+// a mask that is not UTF-8 cannot stand in the edit as its bytes.
+TEST_F(AddDirectoryTest, StoredValuesThatWouldComeBackChangedStayUnused) {
+  std::string parent = "site";
+  while (drive.Win(parent).size() < 1900) parent += "/" + std::string(200, 'd');
+  const std::string cut = parent + "/" + std::string(2046 - drive.Win(parent).size(), 'e');
+  const std::string whole = cut + "eeee";
+  ASSERT_EQ(drive.Win(cut).size(), 2047u);
+  fs::create_directories(drive.Host(whole));
+  fs::create_directories(drive.Host(cut));
+  drive.Write(cut + "/other.htm", "<p>\n");
+  const std::string stored = "[Options]\r\nDirectory=" + drive.Win(whole) +
+                             "\r\nFileMask=caf\xE9*.htm\r\nSubDirectories=False\r\n";
+  drive.Write("settings.ini", stored);
+  platform::SetCurrentDirectory(drive.Win("old"));
+  Open();
+  EXPECT_EQ(dialog->NewDirectoryListBox1->Directory(), drive.Win("old"));
+  EXPECT_EQ(dialog->Edit1->Text(), kDefaultMasks);
+  EXPECT_EQ(Settings(), stored);
+  EXPECT_TRUE(boxes.empty());
+  dialog->BitBtn1->click();
+  EXPECT_TRUE(Closed());
+  ExpectList({drive.Win("old\\q.htm")}, false);
+}
+
 TEST_F(AddDirectoryTest, AddAppendsEveryMatchInSearchOrderAndCloses) {
   // A folder that the masks match is no file to add.
   fs::create_directories(drive.Host("site/old.htm"));

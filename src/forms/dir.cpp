@@ -181,10 +181,17 @@ void TDF::Edit1Change(QObject*) {
 
 void TDF::FormShow(QObject*) {
   trimwell::SettingsIni& settings = Settings();
+  // A value read back at the longest length a setting gives may have been
+  // cut (a cut folder can name another folder), and masks that the edit
+  // cannot hold as their bytes would be written back as other bytes: such
+  // values are not used, and stay in the file as they are.
+  auto whole = [](const std::string& value) {
+    return !value.empty() && value.size() < trimwell::SettingsIni::kMaxValueLength;
+  };
   const std::string directory = settings.ReadString(kSection, kDirectoryKey, "");
-  if (!directory.empty()) NewDirectoryListBox1->SetDirectory(directory);
+  if (whole(directory)) NewDirectoryListBox1->SetDirectory(directory);
   const std::string masks = settings.ReadString(kSection, kFileMaskKey, "");
-  if (!masks.empty()) Edit1->SetText(masks);
+  if (whole(masks) && vcl::Edit::Holds(masks)) Edit1->SetText(masks);
   CheckBox1->SetChecked(settings.ReadString(kSection, kSubDirectoriesKey, "") != "False");
 }
 
