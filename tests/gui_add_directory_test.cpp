@@ -3,6 +3,8 @@
 // Enter and the close box while it searches, and a settings file that
 // cannot be written.
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -281,6 +283,47 @@ TEST_F(AddDirectoryTest, MaskTextOverTheLimitIsRefusedAndTheDialogStays) {
   dialog->BitBtn1->click();
   EXPECT_TRUE(Closed());
   ExpectList(Paths({"site/index.htm", "site/a/x.htm"}), false);
+}
+
+// A folder that cannot be read gives no match; that is told, not taken for a
+// folder without matches, and the dialog stays for another folder. Reading is
+// refused to user nobody (uid 65534), whom the process becomes for the click.
+TEST_F(AddDirectoryTest, FolderThatCannotBeReadIsToldAndTheDialogStays) {
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chmod(drive.root().c_str(), 0711), 0);
+  fs::create_directories(drive.Host("locked"));
+  drive.Write("locked/in.htm", "<p>\n");
+  ASSERT_EQ(chmod(drive.Host("locked").c_str(), 0711), 0);  // others may enter, not read
+  struct Case {
+    const char* folder;
+    bool asNobody;
+    const char* why;
+  } cases[] = {
+      {"locked", true, "it cannot be read"},
+      {"old", false, "it does not exist"},  // removed after the dialog showed it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    boxes.clear();
+    platform::SetCurrentDirectory(drive.Win(c.folder));
+    Open();
+    if (c.asNobody) {
+      ASSERT_EQ(seteuid(kNobody), 0);
+    } else {
+      fs::remove_all(drive.Host(c.folder));
+    }
+    dialog->BitBtn1->click();
+    ASSERT_EQ(seteuid(0), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "The folder " + drive.Win(c.folder) + " cannot be searched: " + c.why + ".");
+    EXPECT_FALSE(Closed());
+    EXPECT_TRUE(dialog->BitBtn1->isEnabled());
+    EXPECT_EQ(dialog->BitBtn2->Caption(), "Cancel");
+    ExpectList({kPlaceholder}, true);
+    dialog->BitBtn2->click();
+    EXPECT_TRUE(Closed());
+  }
 }
 
 TEST_F(AddDirectoryTest, StopEndsTheSearchWithAPrefixOfItsMatches) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "forms/mainform.h"
@@ -23,6 +24,26 @@ constexpr const char* kFileMaskKey = "FileMask";
 constexpr const char* kSubDirectoriesKey = "SubDirectories";
 constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
 constexpr const char* kStopCaption = "STOP";
+
+// Why `folder` cannot be searched at all, or nothing when it can be read.
+// Only the folder itself is opened (its "." entry is looked up by name), so
+// a large folder is not listed an extra time.
+std::optional<std::string> WhyUnsearchable(const std::string& folder) {
+  const std::string self = folder.ends_with('\\') ? folder : folder + '\\';
+  platform::TSearchRec rec;
+  const int result = platform::FindFirst(self + ".", platform::faAnyFile, rec);
+  platform::FindClose(rec);
+  switch (result) {
+    case 0:
+      return std::nullopt;
+    case platform::kErrorAccessDenied:
+      return "it cannot be read";
+    case platform::kErrorPathNotFound:
+      return "it does not exist";
+    default:
+      return "it cannot be opened";
+  }
+}
 
 trimwell::SettingsIni& Settings() {
   if (!Main || !Main->SettingsIni) throw std::logic_error("the settings file is not open");
@@ -129,9 +150,16 @@ void TDF::BitBtn1Click(QObject*) {
                              " characters long; it may hold at most " +
                              std::to_string(kMaxFileMask) + " characters.");
   }
+  const std::string folder = NewDirectoryListBox1->Directory();
+  // A folder that cannot be read would give no match, which is not a folder
+  // without matches: the dialog stays for another folder.
+  if (std::optional<std::string> why = WhyUnsearchable(folder)) {
+    modalResult_ = ModalResult::None;
+    throw std::runtime_error("The folder " + folder + " cannot be searched: " + *why + ".");
+  }
   // The folder goes to the search whole, so ";", "*" and "?" in its name are
   // part of the name; only the masks are split.
-  FileSearch1->SetSearchFolder(NewDirectoryListBox1->Directory(), masks);
+  FileSearch1->SetSearchFolder(folder, masks);
   FileSearch1->RecurseSubFolders = CheckBox1->Checked();
   BitBtn2->SetCaption(kStopCaption);
   QFont bold = BitBtn2->font();
