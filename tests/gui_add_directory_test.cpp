@@ -3,6 +3,8 @@
 // Enter and the close box while it searches (and the paced dispatching that
 // lets them through), and a settings file that cannot be written.
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +103,24 @@ TEST_F(AddDirectoryTest, WithoutSettingsShowsDefaultsAndCancelWritesNothing) {
   EXPECT_EQ(dialog->Edit1->Text(), kDefaultMasks);
   EXPECT_TRUE(dialog->CheckBox1->Checked());
   EXPECT_EQ(QApplication::focusWidget(), dialog->NewDriveComboBox1);
+  // Every caption shows whole in the font the system has (the one the dialog
+  // was laid out for is seldom there), and no control covers another or
+  // leaves the dialog.
+  const std::vector<QWidget*> controls = {dialog->NewDriveComboBox1,
+                                          dialog->NewDirectoryListBox1,
+                                          dialog->Label1,
+                                          dialog->Edit1,
+                                          dialog->CheckBox1,
+                                          dialog->BitBtn1,
+                                          dialog->BitBtn2};
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(controls[i]->metaObject()->className());
+    EXPECT_TRUE(dialog->rect().contains(controls[i]->geometry()));
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()));
+  }
+  EXPECT_GE(dialog->Label1->width(), dialog->Label1->sizeHint().width());
+  EXPECT_GE(dialog->CheckBox1->width(), dialog->CheckBox1->sizeHint().width());
 
   dialog->BitBtn2->click();
   EXPECT_TRUE(Closed());
@@ -174,6 +194,33 @@ TEST_F(AddDirectoryTest, StoredFolderThatIsGoneOrHasBlanksAtItsEnds) {
   }
 }
 
+// Values that would come back changed are not used, and stay in the file as
+// they are: a folder read back at the longest length a setting gives may be
+// cut (here to the name of another folder, whose files Add would take), and
+// a mask that is not UTF-8 cannot stand in the edit as its bytes.
+TEST_F(AddDirectoryTest, StoredValuesThatWouldComeBackChangedStayUnused) {
+  std::string parent = "site";
+  while (drive.Win(parent).size() < 1900) parent += "/" + std::string(200, 'd');
+  const std::string cut = parent + "/" + std::string(2046 - drive.Win(parent).size(), 'e');
+  const std::string whole = cut + "eeee";
+  ASSERT_EQ(drive.Win(cut).size(), 2047u);
+  fs::create_directories(drive.Host(whole));
+  fs::create_directories(drive.Host(cut));
+  drive.Write(cut + "/other.htm", "<p>\n");
+  const std::string stored = "[Options]\r\nDirectory=" + drive.Win(whole) +
+                             "\r\nFileMask=caf\xE9*.htm\r\nSubDirectories=False\r\n";
+  drive.Write("settings.ini", stored);
+  platform::SetCurrentDirectory(drive.Win("old"));
+  Open();
+  EXPECT_EQ(dialog->NewDirectoryListBox1->Directory(), drive.Win("old"));
+  EXPECT_EQ(dialog->Edit1->Text(), kDefaultMasks);
+  EXPECT_EQ(Settings(), stored);
+  EXPECT_TRUE(boxes.empty());
+  dialog->BitBtn1->click();
+  EXPECT_TRUE(Closed());
+  ExpectList({drive.Win("old\\q.htm")}, false);
+}
+
 TEST_F(AddDirectoryTest, AddAppendsEveryMatchInSearchOrderAndCloses) {
   struct Case {
     const char* folder;
@@ -191,6 +238,8 @@ TEST_F(AddDirectoryTest, AddAppendsEveryMatchInSearchOrderAndCloses) {
        true,
        {"site/index.htm", "site/a/x.htm", "site/a/notes.txt", "site/a/b/y.cfm"}},
       {"site", "", true, {}},  // only the folder: the walk finds nothing
+      // Each mask searches anew: a file two masks match is added twice.
+      {"site", "*.htm;*.*htm*", false, {"site/index.htm", "site/index.htm"}},
       // The folder is taken whole: ";" in its name splits nothing.
       {"site;old", "*.htm", true, {"site;old/p.htm"}},
   };
@@ -246,6 +295,47 @@ TEST_F(AddDirectoryTest, MaskTextOverTheLimitIsRefusedAndTheDialogStays) {
   dialog->BitBtn1->click();
   EXPECT_TRUE(Closed());
   ExpectList(Paths({"site/index.htm", "site/a/x.htm"}), false);
+}
+
+// A folder that cannot be read gives no match; that is told, not taken for a
+// folder without matches, and the dialog stays for another folder. Reading is
+// refused to user nobody (uid 65534), whom the process becomes for the click.
+TEST_F(AddDirectoryTest, FolderThatCannotBeReadIsToldAndTheDialogStays) {
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chmod(drive.root().c_str(), 0711), 0);
+  fs::create_directories(drive.Host("locked"));
+  drive.Write("locked/in.htm", "<p>\n");
+  ASSERT_EQ(chmod(drive.Host("locked").c_str(), 0711), 0);  // others may enter, not read
+  struct Case {
+    const char* folder;
+    bool asNobody;
+    const char* why;
+  } cases[] = {
+      {"locked", true, "it cannot be read"},
+      {"old", false, "it does not exist"},  // removed after the dialog showed it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    boxes.clear();
+    platform::SetCurrentDirectory(drive.Win(c.folder));
+    Open();
+    if (c.asNobody) {
+      ASSERT_EQ(seteuid(kNobody), 0);
+    } else {
+      fs::remove_all(drive.Host(c.folder));
+    }
+    dialog->BitBtn1->click();
+    ASSERT_EQ(seteuid(0), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "The folder " + drive.Win(c.folder) + " cannot be searched: " + c.why + ".");
+    EXPECT_FALSE(Closed());
+    EXPECT_TRUE(dialog->BitBtn1->isEnabled());
+    EXPECT_EQ(dialog->BitBtn2->Caption(), "Cancel");
+    ExpectList({kPlaceholder}, true);
+    dialog->BitBtn2->click();
+    EXPECT_TRUE(Closed());
+  }
 }
 
 TEST_F(AddDirectoryTest, StopEndsTheSearchWithAPrefixOfItsMatches) {

@@ -13,7 +13,7 @@ namespace {
 
 // Values come back through a buffer of this many characters, its last one
 // taken by the terminator.
-constexpr size_t kValueBufferSize = 2048;
+constexpr size_t kValueBufferSize = SettingsIni::kMaxValueLength + 1;
 
 // The reading trims the blanks around a value and takes off one pair of
 // matching quotes that encloses it; such a value is stored in a further pair.

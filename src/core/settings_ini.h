@@ -2,6 +2,7 @@
 // time through the platform's private-profile routines.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/settings_location.h"
@@ -11,13 +12,16 @@ namespace trimwell {
 // The program's settings: an INI file read and written one key at a time.
 class SettingsIni {
  public:
+  // The longest value a read gives; a longer value comes back cut to it.
+  static constexpr size_t kMaxValueLength = 2047;
+
   // `fileName` is Windows-style; creating the store touches nothing. With
   // `makeFolder`, a write that finds the file's folder missing makes it and its
   // missing parents (mode 0700) first.
   explicit SettingsIni(std::string fileName, bool makeFolder = false);
   explicit SettingsIni(const platform::SettingsLocation& location);
   const std::string& FileName() const;
-  // The key's value, or `defaultValue` when there is none; at most 2047 characters.
+  // The key's value, or `defaultValue` when there is none; at most kMaxValueLength characters.
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue) const;
   // Stores the value at once; throws std::runtime_error("Unable to write to " + FileName())

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "forms/mainform.h"
@@ -29,6 +30,26 @@ constexpr const char* kStopCaption = "STOP";
 // and the list's drawing answer at once, seldom enough that drawing the
 // list costs little next to the search.
 constexpr std::chrono::milliseconds kDispatchInterval{10};
+
+// Why `folder` cannot be searched at all, or nothing when it can be read.
+// Only the folder itself is opened (its "." entry is looked up by name), so
+// a large folder is not listed an extra time.
+std::optional<std::string> WhyUnsearchable(const std::string& folder) {
+  const std::string self = folder.ends_with('\\') ? folder : folder + '\\';
+  platform::TSearchRec rec;
+  const int result = platform::FindFirst(self + ".", platform::faAnyFile, rec);
+  platform::FindClose(rec);
+  switch (result) {
+    case 0:
+      return std::nullopt;
+    case platform::kErrorAccessDenied:
+      return "it cannot be read";
+    case platform::kErrorPathNotFound:
+      return "it does not exist";
+    default:
+      return "it cannot be opened";
+  }
+}
 
 trimwell::SettingsIni& Settings() {
   if (!Main || !Main->SettingsIni) throw std::logic_error("the settings file is not open");
@@ -59,13 +80,13 @@ void TDF::CreateControls() {
   NewDriveComboBox1->SetDirList(NewDirectoryListBox1);
   NewDriveComboBox1->SetTextCase(TNewTextCase::tcUpperCase);
 
+  // The label and the check box are made as wide as their captions need in
+  // the font the system has, which may be wider than the one they were laid
+  // out for; the mask edit starts after the label.
   Label1 = new vcl::Label(this);
   Label1->SetCaption("File mask:");
-  Label1->move(8, 225);
-  Label1->adjustSize();
+  Label1->setGeometry(8, 225, std::max(47, Label1->sizeHint().width()), 13);
 
-  // A font wider than the one the layout was drawn for widens the caption;
-  // the edit then starts further right and keeps its right edge.
   Edit1 = new vcl::Edit(this);
   const int editLeft = std::max(60, Label1->geometry().right() + 4);
   Edit1->setGeometry(editLeft, 222, 273 - editLeft, 21);
@@ -73,7 +94,7 @@ void TDF::CreateControls() {
 
   CheckBox1 = new vcl::CheckBox(this);
   CheckBox1->setText(QStringLiteral("Include sub-directories"));
-  CheckBox1->setGeometry(8, 245, std::max(129, CheckBox1->sizeHint().width()), 17);
+  CheckBox1->setGeometry(8, 245, std::clamp(CheckBox1->sizeHint().width(), 129, 265), 17);
   CheckBox1->SetChecked(true);
 
   BitBtn1 = new vcl::BitBtn(this);
@@ -135,9 +156,16 @@ void TDF::BitBtn1Click(QObject*) {
                              " characters long; it may hold at most " +
                              std::to_string(kMaxFileMask) + " characters.");
   }
+  const std::string folder = NewDirectoryListBox1->Directory();
+  // A folder that cannot be read would give no match, which is not a folder
+  // without matches: the dialog stays for another folder.
+  if (std::optional<std::string> why = WhyUnsearchable(folder)) {
+    modalResult_ = ModalResult::None;
+    throw std::runtime_error("The folder " + folder + " cannot be searched: " + *why + ".");
+  }
   // The folder goes to the search whole, so ";", "*" and "?" in its name are
   // part of the name; only the masks are split.
-  FileSearch1->SetSearchFolder(NewDirectoryListBox1->Directory(), masks);
+  FileSearch1->SetSearchFolder(folder, masks);
   FileSearch1->RecurseSubFolders = CheckBox1->Checked();
   BitBtn2->SetCaption(kStopCaption);
   vcl::Trace("DF.BitBtn2", kStopCaption);
@@ -183,10 +211,17 @@ void TDF::Edit1Change(QObject*) {
 
 void TDF::FormShow(QObject*) {
   trimwell::SettingsIni& settings = Settings();
+  // A value read back at the longest length a setting gives may have been
+  // cut (a cut folder can name another folder), and masks that the edit
+  // cannot hold as their bytes would be written back as other bytes: such
+  // values are not used, and stay in the file as they are.
+  auto whole = [](const std::string& value) {
+    return !value.empty() && value.size() < trimwell::SettingsIni::kMaxValueLength;
+  };
   const std::string directory = settings.ReadString(kSection, kDirectoryKey, "");
-  if (!directory.empty()) NewDirectoryListBox1->SetDirectory(directory);
+  if (whole(directory)) NewDirectoryListBox1->SetDirectory(directory);
   const std::string masks = settings.ReadString(kSection, kFileMaskKey, "");
-  if (!masks.empty()) Edit1->SetText(masks);
+  if (whole(masks) && vcl::Edit::Holds(masks)) Edit1->SetText(masks);
   CheckBox1->SetChecked(settings.ReadString(kSection, kSubDirectoriesKey, "") != "False");
 }
 

@@ -1,10 +1,11 @@
 // The "Add Directory..." dialog: a drive selector and directory list to pick
 // a folder, the file masks and whether the folders below it are searched too.
 // Add searches the folder and appends each match to the main window's file
-// list the moment it is found; meanwhile Cancel reads "STOP" and ends the
-// search. The dialog closes when the search is over. Every choice is written
-// to the settings file the moment it changes and restored when the dialog is
-// shown again.
+// list the moment it is found (each mask searches anew, so a name that two
+// masks match comes twice); meanwhile Cancel reads "STOP" and ends the
+// search. The dialog closes when the search is over; a folder that cannot be
+// read is told, and the dialog stays. Every choice is written to the settings file
+// the moment it changes and restored when the dialog is shown again.
 #pragma once
 
 #include <QDialog>

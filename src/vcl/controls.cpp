@@ -77,6 +77,11 @@ void Edit::SetText(const std::string& text) {
   if (value != this->text()) setText(value);
 }
 
+bool Edit::Holds(const std::string& text) {
+  const QString value = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  return value.toLocal8Bit().toStdString() == text;
+}
+
 CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent) {
   connect(this, &QCheckBox::toggled, this, [this] {
     if (OnClick) OnClick();

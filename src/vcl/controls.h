@@ -76,6 +76,9 @@ class Edit : public QLineEdit {
   explicit Edit(QWidget* parent = nullptr);
   std::string Text() const;
   void SetText(const std::string& text);
+  // Whether Text gives `text` back byte for byte once it is set: false for
+  // bytes that are not text in the locale's encoding.
+  static bool Holds(const std::string& text);
   std::function<void()> OnChange;
 };
 
