@@ -107,7 +107,8 @@ if(TRIMWELL_TESTS)
     tests/gui_folder_controls_paint_test.cpp
     tests/gui_add_directory_test.cpp
   )
-  target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms GTest::gtest)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms Qt6::Test GTest::gtest)
   target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"
     TRIMWELL_GUI="$<TARGET_FILE:trimwell>")
   add_dependencies(trimwell_gui_tests trimwell)

@@ -540,11 +540,13 @@ wait_for 5 traced_line "DF.NewDirectoryListBox1 $winsite\\pages\\big" ||
 click_in_dialog 14 253
 wait_for 5 grep -qF "SubDirectories=True"$'\r' "$settings" ||
   fail "ticking \"Include sub-directories\" left settings.ini at $(cat -A "$settings")"
+# The search takes about a tenth of a second, too short to aim a click at:
+# Enter (Add, the default button) and Escape (STOP, the Cancel button's key)
+# go in one go, and Escape waits in the queue until the search lets events
+# through, a few milliseconds into it.
 stops="$(traced_count "DF.BitBtn2 STOP")"
-click_in_dialog 157 276
+xdotool key --delay 10 Return Escape
 wait_for 10 stop_shown "$stops" || fail "Cancel did not turn into STOP after Add"
-sleep 1
-click_in_dialog 237 276
 wait_for 10 add_directory_closed || fail "the dialog did not close within 10 s of STOP"
 ok "STOP, clicked while the search runs, closes the dialog"
 save_list "$work/after-stop.list"

@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <filesystem>
@@ -60,6 +62,11 @@ class AddDirectoryTest : public MainWindowTest {
     return DF;
   }
   // Whether the dialog has closed and freed itself.
+  // Clicks Add and lets it run.
+  void ClickAdd() {
+    dialog->BitBtn1->click();
+    QApplication::processEvents();
+  }
   bool Closed() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return dialog.isNull();
@@ -216,7 +223,7 @@ TEST_F(AddDirectoryTest, StoredValuesThatWouldComeBackChangedStayUnused) {
   EXPECT_EQ(dialog->Edit1->Text(), kDefaultMasks);
   EXPECT_EQ(Settings(), stored);
   EXPECT_TRUE(boxes.empty());
-  dialog->BitBtn1->click();
+  ClickAdd();
   EXPECT_TRUE(Closed());
   ExpectList({drive.Win("old\\q.htm")}, false);
 }
@@ -250,7 +257,7 @@ TEST_F(AddDirectoryTest, AddAppendsEveryMatchInSearchOrderAndCloses) {
     Open();
     dialog->Edit1->SetText(c.masks);
     dialog->CheckBox1->SetChecked(c.subfolders);
-    dialog->BitBtn1->click();
+    ClickAdd();
     EXPECT_TRUE(Closed());
     if (c.added.empty())
       ExpectList({kPlaceholder}, true);
@@ -268,14 +275,14 @@ TEST_F(AddDirectoryTest, DriveRootGetsNoSecondSeparator) {
   TFileSearch* search = dialog->FileSearch1.get();
   std::string folder;
   search->OnChangeFolder = [&](std::string fullpath, TSearchRec) { folder = fullpath; };
-  dialog->BitBtn1->click();
+  ClickAdd();
   EXPECT_EQ(folder, "T:\\");
   ExpectList({kPlaceholder}, true);
   drive.Write("top.htm", "<p>\n");
   Open();
   dialog->Edit1->SetText("*.htm");
   dialog->CheckBox1->SetChecked(false);
-  dialog->BitBtn1->click();
+  ClickAdd();
   ExpectList({"T:\\top.htm"}, false);
 }
 
@@ -284,7 +291,7 @@ TEST_F(AddDirectoryTest, MaskTextOverTheLimitIsRefusedAndTheDialogStays) {
   Open();
   const std::string masks = "*.htm;" + std::string(250, 'x');  // 256 characters
   dialog->Edit1->SetText(masks);
-  dialog->BitBtn1->click();
+  ClickAdd();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("255"), std::string::npos) << boxes[0].text;
   EXPECT_FALSE(Closed());
@@ -292,7 +299,7 @@ TEST_F(AddDirectoryTest, MaskTextOverTheLimitIsRefusedAndTheDialogStays) {
   ExpectList({kPlaceholder}, true);
 
   dialog->Edit1->SetText(masks.substr(0, 255));  // at the limit it searches
-  dialog->BitBtn1->click();
+  ClickAdd();
   EXPECT_TRUE(Closed());
   ExpectList(Paths({"site/index.htm", "site/a/x.htm"}), false);
 }
@@ -324,7 +331,7 @@ TEST_F(AddDirectoryTest, FolderThatCannotBeReadIsToldAndTheDialogStays) {
     } else {
       fs::remove_all(drive.Host(c.folder));
     }
-    dialog->BitBtn1->click();
+    ClickAdd();
     ASSERT_EQ(seteuid(0), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
@@ -353,7 +360,7 @@ TEST_F(AddDirectoryTest, StopEndsTheSearchWithAPrefixOfItsMatches) {
                   !dialog->BitBtn1->isEnabled();
       dialog->BitBtn2->click();
     });
-    dialog->BitBtn1->click();
+    ClickAdd();
     EXPECT_TRUE(Closed());
     std::vector<std::string> added;
     if (!form->PlaceholderShown()) added = Entries();
@@ -371,7 +378,7 @@ TEST_F(AddDirectoryTest, StopEndsTheSearchWithAPrefixOfItsMatches) {
   Open();
   dialog->Edit1->SetText("*.cfm");
   DuringSearch(1, [&] { dialog->BitBtn2->click(); });
-  dialog->BitBtn1->click();
+  ClickAdd();
   EXPECT_TRUE(Closed());
   ExpectList({kPlaceholder}, true);
 }
@@ -387,32 +394,31 @@ TEST_F(AddDirectoryTest, ItsOwnDispatchLetsAQueuedStopThroughAtTheFirstChance) {
                                {QEvent::MouseButtonRelease, Qt::NoButton}})
     QApplication::postEvent(stop, new QMouseEvent(type, at, stop->mapToGlobal(at), Qt::LeftButton,
                                                   buttons, Qt::NoModifier));
-  dialog->BitBtn1->click();
+  ClickAdd();
   EXPECT_TRUE(Closed());
   ExpectList(Paths({"site/index.htm"}), false);
 }
 
-TEST(PacedDispatch, DispatchesAtOnceThenOnlyOnceTheIntervalHasPassed) {
-  for (auto [interval, secondDispatches] :
-       {std::pair{std::chrono::milliseconds(0), true}, {std::chrono::hours(1), false}}) {
-    SCOPED_TRACE(interval.count());
-    vcl::PacedDispatch dispatch(interval);
-    for (bool expected : {true, secondDispatches}) {
-      bool delivered = false;
-      QMetaObject::invokeMethod(
-          qApp, [&] { delivered = true; }, Qt::QueuedConnection);
-      dispatch();
-      EXPECT_EQ(delivered, expected);
-      QApplication::processEvents();
-    }
-  }
+// With the mouse, as a person clicks: Add, then STOP while the search runs.
+// The STOP click reaches STOP, though Add's own click is still being
+// delivered while the search lets events through.
+TEST_F(AddDirectoryTest, MouseClickOnStopDuringAMouseStartedSearchStopsIt) {
+  platform::SetCurrentDirectory(drive.Win("site"));
+  Open();
+  QWindow* window = dialog->windowHandle();
+  auto centre = [&](QWidget* button) { return button->geometry().center(); };
+  DuringSearch(2, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centre(dialog->BitBtn2)); });
+  QTest::mouseClick(window, Qt::LeftButton, {}, centre(dialog->BitBtn1));
+  QApplication::processEvents();
+  EXPECT_TRUE(Closed());
+  EXPECT_LT(Entries().size(), 4u) << "the search ran to its end";
 }
 
 TEST_F(AddDirectoryTest, EscapeStopsButTheCloseBoxWaitsForTheSearch) {
   platform::SetCurrentDirectory(drive.Win("site"));
   Open();
   DuringSearch(2, [&] { Key(dialog, Qt::Key_Escape); });
-  dialog->BitBtn1->click();
+  ClickAdd();
   EXPECT_TRUE(Closed());
   EXPECT_LT(Entries().size(), 4u);
 
@@ -424,7 +430,7 @@ TEST_F(AddDirectoryTest, EscapeStopsButTheCloseBoxWaitsForTheSearch) {
     QApplication::sendEvent(dialog, &close);
     visibleAfterClose = dialog->isVisible() && dialog->Searching();
   });
-  dialog->BitBtn1->click();
+  ClickAdd();
   EXPECT_TRUE(visibleAfterClose);
   EXPECT_TRUE(Closed());
   ExpectList(Paths({"site/index.htm", "site/a/x.htm", "site/about.php", "site/a/b/y.cfm"}), false);
@@ -441,6 +447,7 @@ TEST_F(AddDirectoryTest, EnterOnTheListOpensTheFolderInsteadOfSearching) {
   ASSERT_GE(row, 0);
   list->SetItemIndex(row);
   Key(list, Qt::Key_Return, "\r");
+  QApplication::processEvents();  // an Add it clicked would run now
   EXPECT_EQ(list->Directory(), drive.Win("site\\a"));
   EXPECT_FALSE(Closed());
   ExpectList({kPlaceholder}, true);
@@ -448,6 +455,7 @@ TEST_F(AddDirectoryTest, EnterOnTheListOpensTheFolderInsteadOfSearching) {
   // Enter in the mask edit is the Add button's.
   dialog->Edit1->setFocus();
   Key(dialog->Edit1, Qt::Key_Return, "\r");
+  QApplication::processEvents();
   EXPECT_TRUE(Closed());
   ExpectList(Paths({"site/a/x.htm", "site/a/b/y.cfm"}), false);
 }
