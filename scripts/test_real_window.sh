@@ -17,7 +17,7 @@
 # compared with trimwell-cli --list-only); Compress All compacts them on disk,
 # and settings.ini holds the folder, masks and sub-directories choice. Once
 # more on a generated tree of 40,000 files, with "Include sub-directories"
-# ticked: STOP, clicked while the search runs, closes the dialog and leaves a
+# ticked: STOP (Escape), pressed while the search runs, closes the dialog and leaves a
 # strict prefix of the search order in the list. Closing the main window ends
 # the program with exit status 0.
 #
@@ -548,7 +548,7 @@ stops="$(traced_count "DF.BitBtn2 STOP")"
 xdotool key --delay 10 Return Escape
 wait_for 10 stop_shown "$stops" || fail "Cancel did not turn into STOP after Add"
 wait_for 10 add_directory_closed || fail "the dialog did not close within 10 s of STOP"
-ok "STOP, clicked while the search runs, closes the dialog"
+ok "STOP (Escape), pressed while the search runs, closes the dialog"
 save_list "$work/after-stop.list"
 search_order --mask "$masks" "$winsite\\pages\\big" >"$work/big-order.list"
 before="$(wc -l <"$work/after-add.list")"
