@@ -13,13 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
 
-build=build-release
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-[[ -f $build/CMakeCache.txt ]] ||
-  cmake -S . -B $build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTRIMWELL_TESTS=OFF >/dev/null
-cmake -S . -B $build >/dev/null  # picks up new cmake fragments
-cmake --build $build --target trimwell_folder_list_bench
+source scripts/release_build.sh
+release_build trimwell_folder_list_bench
 bench=$build/trimwell_folder_list_bench
 
 tree=$(mktemp -d /tmp/trimwell-folder-list-bench-XXXXXX)
