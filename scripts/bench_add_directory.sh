@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 stops=${2:-10}
 
-source scripts/release_build.sh
+source scripts/bench_lib.sh
 release_build trimwell-cli trimwell_add_directory_bench
 cli=$build/trimwell-cli
 bench=$build/trimwell_add_directory_bench
@@ -57,21 +57,7 @@ echo "$entries entries, $matches matches"
 [[ $entries == 100000 && $matches == 10000 ]] || { echo "unexpected tree" >&2; exit 1; }
 
 cli_command="$cli --list-only $tree >/dev/null"
-if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 2 --runs "$runs" --export-csv "$work/cli.csv" "$cli_command"
-  # Columns: command,mean,stddev,median,user,system,min,max (seconds).
-  cli_ms=$(awk -F, 'NR == 2 { printf "%.1f", $4 * 1000 }' "$work/cli.csv")
-else
-  eval "$cli_command"  # warm-up
-  times=()
-  for ((i = 0; i < runs; i++)); do
-    start=${EPOCHREALTIME/[.,]/}
-    eval "$cli_command"
-    times+=($((${EPOCHREALTIME/[.,]/} - start)))
-  done
-  cli_ms=$(printf '%s\n' "${times[@]}" | sort -n |
-    awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }')
-fi
+cli_ms=$(command_ms median "$runs" "$cli_command")
 echo "trimwell-cli --list-only: median ${cli_ms} ms"
 
 # One platform's run of the dialog bench; its lines go to $work/PLATFORM.txt.

@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
 
-source scripts/release_build.sh
+source scripts/bench_lib.sh
 release_build trimwell_folder_list_bench
 bench=$build/trimwell_folder_list_bench
 
@@ -32,21 +32,7 @@ echo "${#listed[@]} subfolders for ls -d DIR/*/"
 mkdir -p bench/out
 out=bench/out/folder_list.md
 ls_command="ls -d $dir/*/ >/dev/null"
-if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 2 --runs "$runs" --export-csv "$tree/ls.csv" "$ls_command"
-  # Columns: command,mean,stddev,median,user,system,min,max (seconds).
-  ls_ms=$(awk -F, 'NR == 2 { printf "%.1f", $7 * 1000 }' "$tree/ls.csv")
-else
-  eval "$ls_command"  # warm-up
-  best=
-  for ((i = 0; i < runs; i++)); do
-    start=${EPOCHREALTIME/[.,]/}  # microseconds, without starting a process
-    eval "$ls_command"
-    took=$((${EPOCHREALTIME/[.,]/} - start))
-    [[ -z $best || $took -lt $best ]] && best=$took
-  done
-  ls_ms=$(awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }')
-fi
+ls_ms=$(command_ms min "$runs" "$ls_command")
 echo "ls -d DIR/*/: best of $runs ${ls_ms} ms"
 
 # Each benchmark repeated RUNS times; the best repetition's mean is kept.

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
 
-source scripts/release_build.sh
+source scripts/bench_lib.sh
 release_build trimwell-cli trimwell_search_bench
 cli=$build/trimwell-cli
 bench=$build/trimwell_search_bench
