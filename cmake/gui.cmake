@@ -4,10 +4,6 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 find_package(Threads REQUIRED)
 find_package(JPEG REQUIRED)
 
-# Process start and the executable's own path belong to the platform layer.
-target_sources(trimwell_platform PRIVATE src/platform/process.cpp)
-target_link_libraries(trimwell_platform PUBLIC Threads::Threads)
-
 add_library(trimwell_vcl STATIC
   src/vcl/application.cpp
   src/vcl/beep.cpp

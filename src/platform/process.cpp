@@ -13,11 +13,16 @@ extern char** environ;
 
 namespace trimwell::platform {
 
-std::string ExecutablePath() {
+std::string ExecutableHostPath() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
   if (n <= 0 || n == sizeof buf) return {};
-  return ToWindowsPath(std::string(buf, static_cast<size_t>(n))).value_or(std::string());
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string ExecutablePath() {
+  std::string host = ExecutableHostPath();
+  return host.empty() ? std::string() : ToWindowsPath(host).value_or(std::string());
 }
 
 std::string FolderOf(const std::string& path) {

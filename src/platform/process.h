@@ -8,6 +8,8 @@ namespace trimwell::platform {
 
 // The executable's full path, Windows-style; empty when it cannot be told.
 std::string ExecutablePath();
+// The same as the host has it, links resolved (as /proc/self/exe names it).
+std::string ExecutableHostPath();
 
 // The folder of a Windows-style file path: cut after the last "\" or ":",
 // then a final "\" dropped unless it follows ":" or another "\", so a drive's

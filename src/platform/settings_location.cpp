@@ -1,13 +1,11 @@
 #include "platform/settings_location.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/user_config.h"
 
 namespace trimwell::platform {
@@ -17,14 +15,6 @@ constexpr const char* kFileName = "settings.ini";
 
 bool IsInside(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-// The executable's real host path; empty when it cannot be told.
-std::string ExecutableRealPath() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-  if (n <= 0 || n == sizeof buf) return {};
-  return std::string(buf, static_cast<size_t>(n));
 }
 
 // The install roots, with the real path of each one that is a link or lies
@@ -51,7 +41,7 @@ SettingsLocation SettingsLocationFor(const std::string& executable, const std::s
 
 SettingsLocation ProgramSettingsLocation() {
   SettingsLocation location =
-      SettingsLocationFor(ExecutableRealPath(), UserConfigBase(), ResolvedInstallRoots());
+      SettingsLocationFor(ExecutableHostPath(), UserConfigBase(), ResolvedInstallRoots());
   std::optional<std::string> file;
   if (!location.file.empty()) file = ToWindowsPath(location.file);
   return {file.value_or(std::string()), location.userFolder};

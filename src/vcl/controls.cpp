@@ -8,6 +8,14 @@
 #include "vcl/bitmap_resources.h"
 
 namespace trimwell::vcl {
+namespace {
+
+// Bytes in the locale's encoding as text.
+QString LocalText(const std::string& bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
 
 Label::Label(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
@@ -15,7 +23,7 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 
 void Label::SetCaption(const std::string& caption) {
   caption_ = caption;
-  setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+  setText(LocalText(caption));
 }
 
 Panel::Panel(QWidget* parent) : Label(parent) {
@@ -48,7 +56,7 @@ BitBtn::BitBtn(QWidget* parent) : QPushButton(parent) {}
 
 void BitBtn::SetCaption(const std::string& caption) {
   caption_ = caption;
-  setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+  setText(LocalText(caption));
 }
 
 void BitBtn::SetGlyph(const QImage& strip) {
@@ -73,12 +81,12 @@ std::string Edit::Text() const {
 }
 
 void Edit::SetText(const std::string& text) {
-  const QString value = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  const QString value = LocalText(text);
   if (value != this->text()) setText(value);
 }
 
 bool Edit::Holds(const std::string& text) {
-  const QString value = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  const QString value = LocalText(text);
   return value.toLocal8Bit().toStdString() == text;
 }
 
