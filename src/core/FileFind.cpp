@@ -1,7 +1,9 @@
 #include "core/FileFind.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <span>
 
 #include "platform/paths.h"
 
@@ -11,6 +13,7 @@ namespace {
 using platform::faAnyFile;
 using platform::faDirectory;
 using platform::faUnnamable;
+using platform::ListedEntry;
 using platform::TFindData;
 
 // Up to and including the last "\" or ":"; 0 when there is neither.
@@ -59,15 +62,6 @@ TSearchRec Detached(const TSearchRec& rec) {
   return copy;
 }
 
-// One enumeration, closed when it goes out of scope, also by an exception.
-struct Enumeration {
-  TSearchRec rec;
-  Enumeration() = default;
-  Enumeration(const Enumeration&) = delete;
-  Enumeration& operator=(const Enumeration&) = delete;
-  ~Enumeration() { platform::FindClose(rec); }
-};
-
 }  // namespace
 
 std::vector<std::string> SplitSearchPatterns(const std::string& searchFile) {
@@ -95,21 +89,133 @@ std::vector<std::string> SplitSearchPatterns(const std::string& searchFile) {
   return patterns;
 }
 
+// A folder's listing, kept for the later patterns of the same search that
+// walk the same tree, with the kept listings of its sub-folders.
+struct TFileSearch::KeptFolder {
+  platform::FolderListing listing;
+  // By pattern: whether the listing holds what that pattern reports here.
+  std::vector<bool> serves;
+  // By position among the listing's folders (ListedFolders).
+  std::vector<Slot> sub;
+};
+
+// The state of one Execute: its patterns and the listings kept so far.
+struct TFileSearch::Run {
+  struct Pattern {
+    std::string folder, mask;
+    // The host folder it starts in, as the search began: the patterns that
+    // start in the same folder form a group, which shares its listings.
+    std::optional<std::string> host;
+    size_t group = 0;
+    size_t maskIndex = 0;  // of its mask among the group's masks
+  };
+  std::vector<Pattern> patterns;
+  // By group: the masks of its patterns, in pattern order. A folder read for
+  // a pattern keeps what they match.
+  std::vector<std::vector<std::string>> groupMasks;
+  size_t current = 0;
+  // The patterns that a folder read now serves: the current one and the
+  // later ones of its group.
+  std::vector<bool> serves;
+  // Kept listings of starting folders, by host folder.
+  std::map<std::string, Slot> roots;
+  size_t bytes = 0;
+  size_t& peak;
+
+  explicit Run(size_t& peakBytes) : peak(peakBytes) {}
+
+  void Add(std::string folder, std::string mask) {
+    std::optional<std::string> host = platform::ToHostPath(folder + "x");
+    size_t group = groupMasks.size();
+    for (const Pattern& p : patterns)
+      if (host && p.host == host) group = p.group;
+    if (group == groupMasks.size()) groupMasks.emplace_back();
+    patterns.push_back({std::move(folder), mask, host, group, groupMasks[group].size()});
+    groupMasks[group].push_back(std::move(mask));
+  }
+  const Pattern& Current() const { return patterns[current]; }
+  std::span<const std::string> Keep() const { return groupMasks[Current().group]; }
+  bool Matches(const ListedEntry& entry, size_t pattern) const {
+    return platform::ListedMatch(entry, patterns[pattern].maskIndex, patterns[pattern].mask);
+  }
+
+  bool ServesLater(const Slot& slot) const {
+    if (!slot) return false;
+    for (size_t j = current + 1; j < slot->serves.size(); ++j)
+      if (slot->serves[j]) return true;
+    return false;
+  }
+  // The listing's own storage: names up to 15 bytes sit inside the string.
+  static size_t OwnBytes(const KeptFolder& kept) {
+    size_t bytes = sizeof(KeptFolder) + kept.listing.Entries.capacity() * sizeof(ListedEntry) +
+                   kept.sub.capacity() * sizeof(Slot) + (kept.serves.capacity() + 7) / 8;
+    for (const ListedEntry& entry : kept.listing.Entries)
+      if (entry.Name.capacity() > 15) bytes += entry.Name.capacity() + 1;
+    return bytes;
+  }
+  void Count(size_t before, const KeptFolder& kept) {
+    bytes = bytes - before + OwnBytes(kept);
+    peak = std::max(peak, bytes);
+  }
+  void Drop(Slot& slot) {
+    if (!slot) return;
+    for (Slot& sub : slot->sub) Drop(sub);
+    bytes -= OwnBytes(*slot);
+    slot.reset();
+  }
+  // After the current pattern's file pass: only the folders and what the
+  // later patterns report stay.
+  void Prune(KeptFolder& kept) {
+    kept.serves[current] = false;
+    std::vector<size_t> later;
+    for (size_t j = current + 1; j < kept.serves.size(); ++j)
+      if (kept.serves[j]) later.push_back(j);
+    if (later.empty()) return;  // dropped after the walk
+    size_t before = OwnBytes(kept);
+    size_t erased = std::erase_if(kept.listing.Entries, [&](const ListedEntry& entry) {
+      return !IsDotEntry(entry.Name) && !(entry.MayBeFolder && (entry.Attr & faDirectory)) &&
+             std::none_of(later.begin(), later.end(), [&](size_t j) { return Matches(entry, j); });
+    });
+    if (erased == 0) return;
+    kept.listing.Entries.shrink_to_fit();
+    Count(before, kept);
+  }
+};
+
 void TFileSearch::Execute() {
   Stop = false;
   filesFound_.clear();
+  peakListingBytes_ = 0;
   // A folder given apart is taken whole; only the masks are split.
   std::string base = searchFolder_.value_or(std::string());
   if (!base.empty() && base.back() != '\\' && base.back() != '/' && base.back() != ':')
     base += '\\';
-  for (const std::string& pattern : SplitSearchPatterns(searchFile_)) {
-    size_t cut = FolderPartLength(pattern);
-    SearchPattern(base + pattern.substr(0, cut), pattern.substr(cut));
-  }
+  {
+    Run run(peakListingBytes_);
+    for (const std::string& pattern : SplitSearchPatterns(searchFile_)) {
+      size_t cut = FolderPartLength(pattern);
+      run.Add(base + pattern.substr(0, cut), pattern.substr(cut));
+    }
+    // A handler may run another search on this component; this one goes on after it.
+    struct Current {
+      TFileSearch& search;
+      Run* outer;
+      ~Current() { search.run_ = outer; }
+    } current{*this, run_};
+    run_ = &run;
+    for (size_t i = 0; i < run.patterns.size(); ++i) SearchPattern(i);
+  }  // the kept listings go here
   if (OnFinish) OnFinish(*this);
 }
 
-void TFileSearch::SearchPattern(const std::string& folder, const std::string& mask) {
+void TFileSearch::SearchPattern(size_t index) {
+  Run& run = *run_;
+  run.current = index;
+  const Run::Pattern& pattern = run.Current();
+  run.serves.assign(run.patterns.size(), false);
+  for (size_t j = index; j < run.patterns.size(); ++j)
+    run.serves[j] = run.patterns[j].group == pattern.group;
+  const std::string& folder = pattern.folder;
   // The starting folder's own record, looked up by its path without the
   // final separator, its name as written. The result is not needed: a
   // folder that is not found gets an empty record, and the walk runs all
@@ -118,24 +224,95 @@ void TFileSearch::SearchPattern(const std::string& folder, const std::string& ma
   platform::LookUpEntry(folder.substr(0, folder.empty() ? 0 : folder.size() - 1), faAnyFile, info);
   walkChain_.clear();
   if (Known(info.FindData)) walkChain_.push_back(info.FindData);
-  WalkFolder(folder, info, mask);
+  // Where the folder is now: a handler may have changed the current folder.
+  std::optional<std::string> host = platform::ToHostPath(folder + "x");
+  Slot unkept;
+  Slot& slot = host ? run.roots[*host] : unkept;
+  WalkFolder(folder, info, slot);
+  if (!run.ServesLater(slot)) run.Drop(slot);
 }
 
-void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info,
-                             const std::string& mask) {
+// The kept listing of `folder` for the current pattern: the one in `slot`
+// when it holds the current pattern's matches and is still of the folder
+// that `info` describes, else the folder read now.
+TFileSearch::KeptFolder* TFileSearch::Listing(const std::string& folder, const TSearchRec& info,
+                                              Slot& slot) {
+  Run& run = *run_;
+  if (slot && slot->serves[run.current] &&
+      (!Known(info.FindData) || SameEntry(slot->listing.Opened, info.FindData)))
+    return slot.get();
+  run.Drop(slot);
+  slot = std::make_unique<KeptFolder>();
+  slot->listing = platform::ReadFolder(folder + "*.*", run.Keep());
+  slot->serves = run.serves;
+  run.Count(0, *slot);
+  return slot.get();
+}
+
+void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, Slot& slot) {
+  const Run::Pattern& pattern = run_->Current();
   size_t room = RoomForNames(folder);
-  if (!FilePass(folder, info, mask, room)) return;
-  // Only the sub-folders of the enumeration are acted on, so the platform is
-  // asked for nothing else.
-  Enumeration entries;
-  int result = platform::FindFirst(folder + "*.*", faAnyFile | faUnnamable, entries.rec,
-                                   platform::SearchLimit::Directories);
-  if (result == 0 && !IsListedFolder(entries.rec, folder, info)) return;
-  while (result == 0 && !Stop) {
+  if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
+  // One read serves the file pass and the walk, and the later patterns,
+  // when the platform reads this very folder for each of them.
+  KeptFolder* kept = platform::SearchFolderLength(folder + "*.*") == folder.size()
+                         ? Listing(folder, info, slot)
+                         : nullptr;
+
+  // The file pass: the folder's matches.
+  std::string path = folder + pattern.mask;
+  size_t cut = platform::SearchFolderLength(path);
+  std::string passMask = path.substr(cut);
+  platform::FolderListing own;
+  const platform::FolderListing* listing = kept ? &kept->listing : &own;
+  std::vector<uint32_t> matches;
+  if (!passMask.empty()) {
+    size_t maskIndex = pattern.maskIndex;
+    if (!kept || cut != folder.size()) {
+      own = platform::ReadFolder(path, std::span(&passMask, 1));
+      listing = &own;
+      maskIndex = 0;
+    }
+    matches = platform::ListedMatches(*listing, maskIndex, passMask);
+  }
+  if (!matches.empty() && !IsListedFolder(listing->Opened, folder, info)) return;
+  for (size_t k = 0; k < matches.size() && !Stop; ++k) {
+    const ListedEntry& entry = listing->Entries[matches[k]];
+    if (!IsDotEntry(entry.Name)) {
+      if (entry.IsLink && !FollowLinks) {
+        PassOver(folder, entry, TPassOverReason::Link);
+      } else if (entry.Attr & faUnnamable) {
+        PassOver(folder, entry, TPassOverReason::Unnamable);
+      } else if (entry.Name.size() > room) {
+        PassOver(folder, entry, TPassOverReason::PathTooLong);
+      } else if (OnFileFind) {
+        OnFileFind(folder, platform::RecordOf(entry));
+        filesFound_.push_back(folder + entry.Name);
+      }
+    }
     Dispatch();
-    const TSearchRec& entry = entries.rec;
-    if (!IsDotEntry(entry.Name) && (entry.Attr & faDirectory) && RecurseSubFolders) {
-      const TFindData& id = entry.FindData;
+  }
+
+  // The walk: the sub-folders, each searched whole in turn.
+  if (kept) {
+    run_->Prune(*kept);
+    listing = &kept->listing;
+  } else {
+    own = platform::ReadFolder(folder + "*.*", {});
+    listing = &own;
+  }
+  std::vector<uint32_t> folders = platform::ListedFolders(*listing);
+  if (!folders.empty() && !IsListedFolder(listing->Opened, folder, info)) return;
+  if (kept && kept->sub.size() < folders.size()) {
+    size_t before = Run::OwnBytes(*kept);
+    kept->sub.resize(folders.size());
+    run_->Count(before, *kept);
+  }
+  for (size_t k = 0; k < folders.size() && !Stop; ++k) {
+    Dispatch();
+    const ListedEntry& entry = listing->Entries[folders[k]];
+    if (!IsDotEntry(entry.Name) && RecurseSubFolders) {
+      TFindData id = entry.FindData();
       if (id.IsLink && !FollowLinks) {
         PassOver(folder, entry, TPassOverReason::Link);
       } else if (entry.Attr & faUnnamable) {
@@ -145,56 +322,31 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info,
       } else if (std::none_of(walkChain_.begin(), walkChain_.end(),
                               [&](const TFindData& f) { return SameEntry(f, id); })) {
         walkChain_.push_back(id);
-        WalkFolder(folder + entry.Name + "\\", Detached(entry), mask);
+        Slot unkept;
+        Slot& sub = kept ? kept->sub[k] : unkept;
+        WalkFolder(folder + entry.Name + "\\", platform::RecordOf(entry), sub);
+        if (!run_->ServesLater(sub)) run_->Drop(sub);
         walkChain_.pop_back();
       }
     }
-    result = platform::FindNext(entries.rec);
     Dispatch();
   }
 }
 
-bool TFileSearch::FilePass(const std::string& folder, const TSearchRec& info,
-                           const std::string& mask, size_t room) {
-  if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
-  Enumeration found;
-  int result = platform::FindFirst(folder + mask, faAnyFile | faUnnamable, found.rec);
-  if (result == 0 && !IsListedFolder(found.rec, folder, info)) return false;
-  while (result == 0 && !Stop) {
-    const TSearchRec& entry = found.rec;
-    if (!IsDotEntry(entry.Name)) {
-      if (entry.FindData.IsLink && !FollowLinks) {
-        PassOver(folder, entry, TPassOverReason::Link);
-      } else if (entry.Attr & faUnnamable) {
-        PassOver(folder, entry, TPassOverReason::Unnamable);
-      } else if (entry.Name.size() > room) {
-        PassOver(folder, entry, TPassOverReason::PathTooLong);
-      } else if (OnFileFind) {
-        OnFileFind(folder, Detached(entry));
-        filesFound_.push_back(folder + entry.Name);
-      }
-    }
-    result = platform::FindNext(found.rec);
-    Dispatch();
-  }
-  return true;
-}
-
-// Whether the folder that an enumeration opened by path is the one that was
-// listed as `info`: a folder swapped for a link (or anything else) since it
-// was listed is passed over rather than searched. A starting folder that
+// Whether the folder that was read for `folder` (`opened`) is the one that
+// was listed as `info`: a folder swapped for a link (or anything else) since
+// it was listed is passed over rather than searched. A starting folder that
 // could not be looked up has nothing to compare with.
-bool TFileSearch::IsListedFolder(const TSearchRec& enumeration, const std::string& folder,
+bool TFileSearch::IsListedFolder(const TFindData& opened, const std::string& folder,
                                  const TSearchRec& info) {
-  if (!Known(info.FindData) || SameEntry(platform::OpenedFolder(enumeration), info.FindData))
-    return true;
-  PassOver(ParentOf(folder), info, TPassOverReason::FolderChanged);
+  if (!Known(info.FindData) || SameEntry(opened, info.FindData)) return true;
+  if (OnPassOver) OnPassOver(ParentOf(folder), Detached(info), TPassOverReason::FolderChanged);
   return false;
 }
 
-void TFileSearch::PassOver(const std::string& folder, const TSearchRec& entry,
+void TFileSearch::PassOver(const std::string& folder, const ListedEntry& entry,
                            TPassOverReason reason) {
-  if (OnPassOver) OnPassOver(folder, Detached(entry), reason);
+  if (OnPassOver) OnPassOver(folder, platform::RecordOf(entry), reason);
 }
 
 }  // namespace trimwell

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,16 +98,35 @@ class TFileSearch {
   // Runs one search over SearchFolder and SearchFile. An exception from a
   // handler ends the search at once, with every enumeration closed, and
   // passes to the caller.
+  //
+  // Each folder is read from disk once per search: the first pattern that
+  // walks it keeps its listing (the sub-folders and the entries that the
+  // later patterns of the same folder will report, with their records) for
+  // those patterns, which take the folder's names and records from it as the
+  // first walk read them. A later pattern therefore sees the folder as it was
+  // when the first walk entered it: an entry created since is not found, one
+  // removed since is still reported. A folder whose identity has changed
+  // since (replaced, or not readable at first) is read again. The listings
+  // go when the search ends.
   void Execute();
 
+  // The most memory that kept folder listings held at once in the latest
+  // search, in bytes (the listings' own storage, not the allocator's
+  // overhead).
+  size_t PeakListingBytes() const { return peakListingBytes_; }
+
  private:
-  void SearchPattern(const std::string& folder, const std::string& mask);
-  void WalkFolder(const std::string& folder, const TSearchRec& info, const std::string& mask);
-  bool FilePass(const std::string& folder, const TSearchRec& info, const std::string& mask,
-                size_t room);
-  bool IsListedFolder(const TSearchRec& enumeration, const std::string& folder,
+  struct KeptFolder;
+  struct Run;
+  using Slot = std::unique_ptr<KeptFolder>;
+
+  void SearchPattern(size_t index);
+  void WalkFolder(const std::string& folder, const TSearchRec& info, Slot& slot);
+  KeptFolder* Listing(const std::string& folder, const TSearchRec& info, Slot& slot);
+  bool IsListedFolder(const platform::TFindData& opened, const std::string& folder,
                       const TSearchRec& info);
-  void PassOver(const std::string& folder, const TSearchRec& entry, TPassOverReason reason);
+  void PassOver(const std::string& folder, const platform::ListedEntry& entry,
+                TPassOverReason reason);
   void Dispatch() {
     if (ProcessMessages) ProcessMessages();
   }
@@ -117,6 +137,9 @@ class TFileSearch {
   // The folders that the walk is inside, by identity: a folder reached again
   // through a symbolic link to one of them is not entered a second time.
   std::vector<platform::TFindData> walkChain_;
+  // The running search's patterns and kept listings; null when idle.
+  Run* run_ = nullptr;
+  size_t peakListingBytes_ = 0;
 };
 
 }  // namespace trimwell

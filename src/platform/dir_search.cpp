@@ -108,9 +108,14 @@ int32_t DosDateTime(time_t t) {
   return static_cast<int32_t>((date << 16) | time);
 }
 
-// Fills `rec` from the entry `name` of the open folder. False when the entry
-// is gone (it may vanish between the reading of names and this call).
-bool Describe(int folderFd, const std::string& name, TSearchRec& rec) {
+bool IsDotName(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+// Describes the entry `name` of the open folder into `entry` (all but its
+// name). False when the entry is gone (it may vanish between the reading of
+// names and this call).
+bool Describe(int folderFd, const std::string& name, ListedEntry& entry) {
   struct stat st;
   if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   // A link is described by its target; a dangling link by itself.
@@ -119,17 +124,68 @@ bool Describe(int folderFd, const std::string& name, TSearchRec& rec) {
   if (link && fstatat(folderFd, name.c_str(), &target, 0) == 0) st = target;
   int attr = 0;
   if ((st.st_mode & 0222) == 0) attr |= faReadOnly;
-  if (name[0] == '.' && name != "." && name != "..") attr |= faHidden;
+  if (name[0] == '.' && !IsDotName(name)) attr |= faHidden;
   if (S_ISDIR(st.st_mode)) attr |= faDirectory;
   if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) attr |= faArchive;
   if (name.find('\\') != std::string::npos) attr |= faUnnamable;
-  rec.Name = name;
-  rec.Attr = attr;
-  rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
-  rec.Time = DosDateTime(st.st_mtim.tv_sec);
-  rec.FindData =
-      TFindData{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), link};
+  entry.Attr = attr;
+  entry.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
+  entry.Time = DosDateTime(st.st_mtim.tv_sec);
+  entry.Device = static_cast<uint64_t>(st.st_dev);
+  entry.Inode = static_cast<uint64_t>(st.st_ino);
+  entry.IsLink = link;
   return true;
+}
+
+// Fills `rec` from the entry `name` of the open folder; false when it is gone.
+bool Describe(int folderFd, const std::string& name, TSearchRec& rec) {
+  ListedEntry entry;
+  if (!Describe(folderFd, name, entry)) return false;
+  rec.Name = name;
+  rec.Attr = entry.Attr;
+  rec.Size = entry.Size;
+  rec.Time = entry.Time;
+  rec.FindData = entry.FindData();
+  return true;
+}
+
+// Bit k: `name` matches masks[k], for the first 64 masks.
+uint64_t MaskBitsOf(std::string_view name, std::span<const std::string> masks) {
+  uint64_t bits = 0;
+  for (size_t k = 0; k < masks.size() && k < 64; ++k)
+    if (MatchesMask(name, masks[k])) bits |= uint64_t{1} << k;
+  return bits;
+}
+
+bool MatchesMaskPast64(std::string_view name, std::span<const std::string> masks) {
+  for (size_t k = 64; k < masks.size(); ++k)
+    if (MatchesMask(name, masks[k])) return true;
+  return false;
+}
+
+// Reads every name of the open folder with its listed kind, in the order the
+// folder gives them, into `take`: 0, or a search error code. Read in large
+// blocks into one buffer per thread; a directory stream would cost two more
+// system calls per folder.
+template <class Take>
+int ReadNames(int fd, Take take) {
+  static thread_local std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+    if (got < 0) return ErrorOfOpen(errno);
+    if (got == 0) return 0;
+    for (ssize_t at = 0; at < got;) {
+      auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      at += entry->d_reclen;
+      take(std::string_view(entry->d_name), entry->d_type);
+    }
+  }
+}
+
+TFindData IdentityOf(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {};
+  return TFindData{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), false};
 }
 
 // The attribute bits that keep an entry out of an enumeration asked for `attr`.
@@ -207,22 +263,12 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec, SearchLimit li
     state->names.push_back(mask);
   } else {
     bool unnamable = (attr & faUnnamable) != 0;
-    // Read in large blocks into one buffer per thread; a directory stream
-    // would cost two more system calls per folder.
-    static thread_local std::vector<char> buffer(64 * 1024);
-    for (;;) {
-      ssize_t got = getdents64(state->fd, buffer.data(), buffer.size());
-      if (got < 0) return ErrorOfOpen(errno);
-      if (got == 0) break;
-      for (ssize_t at = 0; at < got;) {
-        auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
-        at += entry->d_reclen;
-        if (limit == SearchLimit::Directories && !MayBeFolder(entry->d_type)) continue;
-        std::string_view name = entry->d_name;
-        if ((unnamable || name.find('\\') == std::string_view::npos) && MatchesMask(name, mask))
-          state->names.emplace_back(name);
-      }
-    }
+    int error = ReadNames(state->fd, [&](std::string_view name, unsigned char type) {
+      if (limit == SearchLimit::Directories && !MayBeFolder(type)) return;
+      if ((unnamable || name.find('\\') == std::string_view::npos) && MatchesMask(name, mask))
+        state->names.emplace_back(name);
+    });
+    if (error != 0) return error;
     std::sort(state->names.begin(), state->names.end(), NameLess);
   }
 
@@ -247,9 +293,8 @@ void FindClose(TSearchRec& rec) {
 }
 
 TFindData OpenedFolder(const TSearchRec& rec) {
-  struct stat st;
-  if (!rec.FindHandle || rec.FindHandle->fd < 0 || fstat(rec.FindHandle->fd, &st) != 0) return {};
-  return TFindData{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), false};
+  if (!rec.FindHandle || rec.FindHandle->fd < 0) return {};
+  return IdentityOf(rec.FindHandle->fd);
 }
 
 int LookUpEntry(const std::string& path, int attr, TSearchRec& rec) {
@@ -273,6 +318,82 @@ int LookUpEntry(const std::string& path, int attr, TSearchRec& rec) {
   rec = std::move(found);
   rec.ExcludeAttr = ExcludedBy(attr);
   return 0;
+}
+
+size_t SearchFolderLength(const std::string& path) {
+  return FolderPartLength(path);
+}
+
+FolderListing ReadFolder(const std::string& path, std::span<const std::string> masks) {
+  FolderListing listing;
+  int fd = OpenFolder(path.substr(0, FolderPartLength(path)), listing.Error);
+  if (fd < 0) return listing;
+  // Gathered in one buffer per thread, then copied at its size: a growing
+  // vector per folder costs more than the folder's own reading.
+  static thread_local std::vector<ListedEntry> read;
+  read.clear();
+  listing.Error = ReadNames(fd, [&](std::string_view name, unsigned char type) {
+    bool dot = IsDotName(name), folder = MayBeFolder(type);
+    uint64_t bits = MaskBitsOf(name, masks);
+    if (!dot && !folder && bits == 0 && !MatchesMaskPast64(name, masks)) return;
+    ListedEntry& entry = read.emplace_back();
+    entry.Name = name;
+    entry.MaskBits = bits;
+    entry.MayBeFolder = folder;
+    if (dot) entry.Attr = faDirectory;  // never described: no walk enters or reports them
+  });
+  if (listing.Error == 0) {
+    listing.Opened = IdentityOf(fd);
+    size_t kept = 0;
+    for (ListedEntry& entry : read) {
+      if (!IsDotName(entry.Name)) {
+        if (!Describe(fd, entry.Name, entry)) continue;
+        // A link kept as a possible folder that leads to none and matches no mask.
+        if ((entry.Attr & faDirectory) == 0 && entry.MaskBits == 0 &&
+            !MatchesMaskPast64(entry.Name, masks))
+          continue;
+      }
+      if (&read[kept] != &entry) read[kept] = std::move(entry);
+      ++kept;
+    }
+    read.resize(kept);
+    std::sort(read.begin(), read.end(),
+              [](const ListedEntry& a, const ListedEntry& b) { return NameLess(a.Name, b.Name); });
+    listing.Entries.assign(std::make_move_iterator(read.begin()),
+                           std::make_move_iterator(read.end()));
+  }
+  close(fd);
+  return listing;
+}
+
+std::vector<uint32_t> ListedMatches(const FolderListing& listing, size_t k, std::string_view mask) {
+  std::vector<uint32_t> found;
+  if (mask.empty()) return found;
+  const std::vector<ListedEntry>& entries = listing.Entries;
+  if (mask.find_first_of("*?") == std::string_view::npos)
+    for (uint32_t i = 0; i < entries.size(); ++i)
+      if (entries[i].Name == mask) return {i};
+  for (uint32_t i = 0; i < entries.size(); ++i)
+    if (ListedMatch(entries[i], k, mask)) found.push_back(i);
+  return found;
+}
+
+std::vector<uint32_t> ListedFolders(const FolderListing& listing) {
+  std::vector<uint32_t> found;
+  for (uint32_t i = 0; i < listing.Entries.size(); ++i)
+    if (listing.Entries[i].MayBeFolder && (listing.Entries[i].Attr & faDirectory))
+      found.push_back(i);
+  return found;
+}
+
+TSearchRec RecordOf(const ListedEntry& entry) {
+  TSearchRec rec;
+  rec.Time = entry.Time;
+  rec.Size = entry.Size;
+  rec.Attr = entry.Attr;
+  rec.Name = entry.Name;
+  rec.FindData = entry.FindData();
+  return rec;
 }
 
 bool IsFolder(const std::string& path) {
