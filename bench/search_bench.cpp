@@ -5,7 +5,10 @@
 //   trimwell_search_bench FOLDER [MASKS] [--no-recurse]
 //
 // FOLDER is a host path; MASKS defaults to "*.*htm*". Prints the number of
-// matches and the time taken.
+// matches, the time taken, the most memory the folder listings kept for
+// later masks held at once, and the process's peak resident size.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -33,5 +36,9 @@ int main(int argc, char** argv) {
   search.Execute();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%lld matches in %.3f s\n", matches, seconds);
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("kept listings: %zu bytes at most; peak RSS %ld KiB\n", search.PeakListingBytes(),
+              usage.ru_maxrss);
   return 0;
 }

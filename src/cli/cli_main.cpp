@@ -111,14 +111,19 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   search.SetSearchFolder(prefix, options.masks);
   search.RecurseSubFolders = options.recurse;
   search.FollowLinks = options.followLinks;
+  // Matches come folder by folder: the folder's shown form is made once.
+  std::string lastFolder, lastShown;
   search.OnFileFind = [&](std::string fullpath, TSearchRec info) {
-    std::string path = fullpath + info.Name;
-    std::string shown = DisplayFolder(arg, prefix, fullpath) + info.Name;
+    if (fullpath != lastFolder) {
+      lastShown = DisplayFolder(arg, prefix, fullpath);
+      lastFolder = std::move(fullpath);
+    }
+    std::string shown = lastShown + info.Name;
     if (info.Attr & platform::faDirectory) {
       if (!options.quiet) std::cerr << ForStderr(shown) << ": skipped: a folder\n";
       return;
     }
-    entries.push_back({path, shown});
+    entries.push_back({lastFolder + info.Name, std::move(shown)});
   };
   search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {
     std::string path = fullpath + info.Name;

@@ -42,11 +42,17 @@ std::string ParentOf(const std::string& folder) {
 
 // How long a name in `folder` may be for its host path to fit what the
 // system takes: the room left after the folder's own host path, measured
-// with a one-character name after it.
+// with a one-character name after it. A sub-folder's host path is its
+// folder's with "/" and its name added, so its room follows from its
+// folder's (RoomBelow).
 size_t RoomForNames(const std::string& folder) {
   std::optional<std::string> host = platform::ToHostPath(folder + "x");
   if (!host || host->size() - 1 > platform::kMaxHostPath) return 0;
   return platform::kMaxHostPath - (host->size() - 1);
+}
+
+size_t RoomBelow(size_t room, const std::string& name) {
+  return room > name.size() ? room - name.size() - 1 : 0;
 }
 
 // A copy of a record for a handler or a sub-folder: the entry's data without
@@ -228,7 +234,7 @@ void TFileSearch::SearchPattern(size_t index) {
   std::optional<std::string> host = platform::ToHostPath(folder + "x");
   Slot unkept;
   Slot& slot = host ? run.roots[*host] : unkept;
-  WalkFolder(folder, info, slot);
+  WalkFolder(folder, info, RoomForNames(folder), slot);
   if (!run.ServesLater(slot)) run.Drop(slot);
 }
 
@@ -249,9 +255,9 @@ TFileSearch::KeptFolder* TFileSearch::Listing(const std::string& folder, const T
   return slot.get();
 }
 
-void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, Slot& slot) {
+void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, size_t room,
+                             Slot& slot) {
   const Run::Pattern& pattern = run_->Current();
-  size_t room = RoomForNames(folder);
   if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
   // One read serves the file pass and the walk, and the later patterns,
   // when the platform reads this very folder for each of them.
@@ -324,7 +330,8 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
         walkChain_.push_back(id);
         Slot unkept;
         Slot& sub = kept ? kept->sub[k] : unkept;
-        WalkFolder(folder + entry.Name + "\\", platform::RecordOf(entry), sub);
+        WalkFolder(folder + entry.Name + "\\", platform::RecordOf(entry),
+                   RoomBelow(room, entry.Name), sub);
         if (!run_->ServesLater(sub)) run_->Drop(sub);
         walkChain_.pop_back();
       }

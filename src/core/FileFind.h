@@ -121,7 +121,7 @@ class TFileSearch {
   using Slot = std::unique_ptr<KeptFolder>;
 
   void SearchPattern(size_t index);
-  void WalkFolder(const std::string& folder, const TSearchRec& info, Slot& slot);
+  void WalkFolder(const std::string& folder, const TSearchRec& info, size_t room, Slot& slot);
   KeptFolder* Listing(const std::string& folder, const TSearchRec& info, Slot& slot);
   bool IsListedFolder(const platform::TFindData& opened, const std::string& folder,
                       const TSearchRec& info);

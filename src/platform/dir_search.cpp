@@ -149,11 +149,25 @@ bool Describe(int folderFd, const std::string& name, TSearchRec& rec) {
   return true;
 }
 
-// Bit k: `name` matches masks[k], for the first 64 masks.
-uint64_t MaskBitsOf(std::string_view name, std::span<const std::string> masks) {
-  uint64_t bits = 0;
+// The characters of a text, ASCII letters without case, as a set of 64
+// classes: a name can match a mask only when it holds every class of the
+// mask's own characters (none for "*.*", which matches every name), which
+// turns most names away without matching them.
+uint64_t CharClasses(std::string_view text) {
+  uint64_t classes = 0;
+  if (text == "*.*") return classes;
+  for (char c : text)
+    if (c != '*' && c != '?') classes |= uint64_t{1} << (Fold(c) & 63);
+  return classes;
+}
+
+// Bit k: `name` matches masks[k], for the first 64 masks; `classes` are
+// the masks' CharClasses.
+uint64_t MaskBitsOf(std::string_view name, std::span<const std::string> masks,
+                    std::span<const uint64_t> classes) {
+  uint64_t bits = 0, own = CharClasses(name);
   for (size_t k = 0; k < masks.size() && k < 64; ++k)
-    if (MatchesMask(name, masks[k])) bits |= uint64_t{1} << k;
+    if ((classes[k] & ~own) == 0 && MatchesMask(name, masks[k])) bits |= uint64_t{1} << k;
   return bits;
 }
 
@@ -332,9 +346,11 @@ FolderListing ReadFolder(const std::string& path, std::span<const std::string> m
   // vector per folder costs more than the folder's own reading.
   static thread_local std::vector<ListedEntry> read;
   read.clear();
+  std::vector<uint64_t> classes;
+  for (size_t k = 0; k < masks.size() && k < 64; ++k) classes.push_back(CharClasses(masks[k]));
   listing.Error = ReadNames(fd, [&](std::string_view name, unsigned char type) {
     bool dot = IsDotName(name), folder = MayBeFolder(type);
-    uint64_t bits = MaskBitsOf(name, masks);
+    uint64_t bits = MaskBitsOf(name, masks, classes);
     if (!dot && !folder && bits == 0 && !MatchesMaskPast64(name, masks)) return;
     ListedEntry& entry = read.emplace_back();
     entry.Name = name;
