@@ -205,6 +205,66 @@ TEST(DirSearchTest, ErrorsLeaveNothingOpen) {
   FindClose(rec);                                  // harmless twice
 }
 
+// A folder read once gives, for each mask it was read with, the entries and
+// records that FindFirst gives for that mask, and the folders that a walk
+// limited to folders gets; nothing is left open, and failures are
+// FindFirst's.
+TEST(DirSearchTest, AListingReadOnceGivesWhatFindFirstGives) {
+  test::SearchTree tree;
+  tree.File("site/page.htm", "12345");
+  tree.File("site/Page.HTM", "x");
+  tree.File("site/locked.htm", "x", 0444);
+  tree.File("site/.hidden.php", "x");
+  tree.File("site/note.txt", "x");
+  tree.File("site/back\\slash.htm", "x");
+  tree.Folder("site/folder.htm");
+  tree.Folder("site/sub");
+  tree.Link("site/linked.htm", "folder.htm");
+  tree.Link("site/file-link", "note.txt");
+  tree.Link("site/dangling.htm", "nowhere");
+  const std::vector<std::string> masks = {"*.htm", "page.htm", "PAGE.HTM", "*.*",    "*",
+                                          ".",     "*.php",    "?.htm",    "nothing"};
+  auto same = [](const std::vector<TSearchRec>& want, const FolderListing& listing,
+                 const std::vector<uint32_t>& got) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      TSearchRec rec = RecordOf(listing.Entries[got[i]]);
+      EXPECT_EQ(rec.Name, want[i].Name);
+      if (rec.Name == "." || rec.Name == "..") continue;  // never reported by a search
+      EXPECT_EQ(rec.Attr, want[i].Attr) << rec.Name;
+      EXPECT_EQ(rec.Size, want[i].Size) << rec.Name;
+      EXPECT_EQ(rec.Time, want[i].Time) << rec.Name;
+      EXPECT_EQ(rec.FindData.Inode, want[i].FindData.Inode) << rec.Name;
+      EXPECT_EQ(rec.FindData.IsLink, want[i].FindData.IsLink) << rec.Name;
+    }
+  };
+  int fds = OpenFds();
+  FolderListing listing = ReadFolder(tree.Win("site/*.*"), masks);
+  EXPECT_EQ(OpenFds(), fds);
+  ASSERT_EQ(listing.Error, 0);
+  struct stat st;
+  ASSERT_EQ(stat(tree.Host("site").c_str(), &st), 0);
+  EXPECT_EQ(listing.Opened.Inode, st.st_ino);
+  for (size_t k = 0; k < masks.size(); ++k) {
+    SCOPED_TRACE(masks[k]);
+    same(List(tree.Win("site/") + masks[k], faAnyFile | faUnnamable).entries, listing,
+         ListedMatches(listing, k, masks[k]));
+  }
+  same(List(tree.Win("site/*.*"), faAnyFile | faUnnamable, SearchLimit::Directories).entries,
+       listing, ListedFolders(listing));
+  // Only what a mask or the walk needs is kept: not note.txt, nor the links
+  // that lead to no folder.
+  std::vector<std::string> kept;
+  for (const ListedEntry& entry : ReadFolder(tree.Win("site/"), {{"*.php"}}).Entries)
+    kept.push_back(entry.Name);
+  EXPECT_EQ(kept, (std::vector<std::string>{".", "..", ".hidden.php", "folder.htm", "linked.htm",
+                                            "sub"}));
+
+  EXPECT_EQ(ReadFolder(tree.Win("nope/*.*"), masks).Error, kErrorPathNotFound);
+  EXPECT_EQ(ReadFolder("Q:\\*.*", masks).Error, kErrorInvalidName);
+  EXPECT_EQ(OpenFds(), fds);
+}
+
 // LookUpEntry takes the last name as written, where FindFirst would read
 // "*" and "?" as wildcards and fall back to matching without case; and an
 // enumeration tells which folder it has open.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -447,6 +448,210 @@ TEST_F(FileSearchTreeTest, NamesThatNoPathCanHoldAreReported) {
   EXPECT_NE(
       std::find(recorder_.events.begin(), recorder_.events.end(), "folder " + W(longest + "/")),
       recorder_.events.end());
+}
+
+// Every event of a search in order, each record with its Name, Attr and
+// Size, and each dispatch of pending messages ("pump") where it came.
+// `after`, when set, is called after each event with its number, counted
+// over every search that the trace runs.
+struct Trace {
+  Events events;
+  std::function<void(TFileSearch&, size_t)> after;
+
+  void Run(TFileSearch& search) {
+    auto note = [&](std::string event) {
+      events.push_back(std::move(event));
+      if (after) after(search, events.size());
+    };
+    auto record = [](const std::string& path, const TSearchRec& info) {
+      return path + info.Name + " attr " + std::to_string(info.Attr) + " size " +
+             std::to_string(info.Size);
+    };
+    search.OnChangeFolder = [&](std::string fullpath, TSearchRec info) {
+      note("folder " + record(fullpath, info));
+    };
+    search.OnFileFind = [&](std::string fullpath, TSearchRec info) {
+      note("file " + record(fullpath, info));
+    };
+    search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {
+      note(ReasonName(reason) + (" " + record(fullpath, info)));
+    };
+    search.ProcessMessages = [&] { note("pump"); };
+    search.OnFinish = nullptr;
+    search.Execute();
+  }
+};
+
+// One search over several masks gives exactly the events of one search per
+// pattern, one after the other, though it reads each folder once: the same
+// order (every match of a mask before any of the next), the same records,
+// the same dispatches. Also when the search is stopped, or a handler
+// throws, after any event: the later patterns then only look their folder
+// up and enter it.
+class ManyMasksTest : public testing::Test {
+ protected:
+  // site/ a.htm b.php c.ASP .hidden.htm index.html/ (a folder matching a mask)
+  //   sub1/ x.cfm d.htm deep/ e.php css/ s.css t.js
+  //   sub2/ f.htm F.HTM  locked/ g.htm (unreadable to nobody)  empty/
+  //   links: to a file, to a folder, dangling
+  void SetUp() override {
+    for (const char* file :
+         {"site/a.htm", "site/b.php", "site/c.ASP", "site/.hidden.htm", "site/index.html/in.htm",
+          "site/sub1/x.cfm", "site/sub1/d.htm", "site/sub1/deep/e.php", "site/sub1/css/s.css",
+          "site/sub1/css/t.js", "site/sub2/f.htm", "site/sub2/F.HTM", "site/locked/g.htm",
+          "site/css/u.css"})
+      tree_.File(file, std::string(std::string(file).size(), 'x'));
+    tree_.File("site/readonly.htm", "r", 0444);
+    tree_.Folder("site/empty");
+    tree_.Link("site/linked.php", "b.php");
+    tree_.Link("site/sub2/up", "../sub1");
+    tree_.Link("site/dangling.htm", "nowhere");
+    ASSERT_EQ(chmod(tree_.root().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(tree_.Host("site/locked").c_str(), 0711), 0);  // entered, not read
+  }
+  void TearDown() override { platform::ResetCurrentDirectories(); }
+
+  struct Case {
+    std::string searchFile;
+    bool recurse = true, followLinks = false, asNobody = false;
+    std::string current = "";  // the current folder, for patterns without a folder
+  };
+
+  // Runs one search, or one search per pattern of `c` (its reference), as
+  // user nobody where the case asks it.
+  Events Run(const Case& c, bool perPattern, std::function<void(TFileSearch&, size_t)> after = {}) {
+    if (!c.current.empty()) {
+      EXPECT_TRUE(platform::SetCurrentDirectory(W(c.current)));
+    }
+    Trace trace;
+    trace.after = std::move(after);
+    std::vector<std::string> searches{c.searchFile};
+    if (perPattern) searches = SplitSearchPatterns(c.searchFile);
+    if (c.asNobody) {
+      EXPECT_EQ(seteuid(kNobody), 0);
+    }
+    try {
+      for (const std::string& searchFile : searches) {
+        TFileSearch search;
+        search.RecurseSubFolders = c.recurse;
+        search.FollowLinks = c.followLinks;
+        search.SetSearchFile(searchFile);
+        trace.Run(search);
+      }
+    } catch (const std::runtime_error& e) {
+      trace.events.push_back(std::string("threw ") + e.what());
+    }
+    if (c.asNobody) {
+      EXPECT_EQ(seteuid(0), 0);
+    }
+    return trace.events;
+  }
+  std::string W(const std::string& rel) const { return tree_.Win(rel); }
+
+  static constexpr uid_t kNobody = 65534;
+  test::SearchTree tree_;
+};
+
+TEST_F(ManyMasksTest, OneSearchGivesTheEventsOfOneSearchPerPattern) {
+  const std::string masks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
+  const Case cases[] = {
+      {W("site\\") + masks},
+      // A later mask with a folder of its own, and the masks after it there.
+      {W("site\\*.htm;sub1\\css\\*.css;*.js;..\\*.cfm")},
+      {W("site\\*.htm;css\\*.css;*.php")},       // css\ at the top only, not sub1's
+      {W("site\\*.htm;;*.php")},                 // an empty mask walks and finds nothing
+      {W("site\\*;*.*;*.htm")},                  // "." and ".." match "*"; folders match too
+      {W("site\\") + masks, false},              // the starting folder's entries only
+      {W("site\\") + masks, true, true},         // links reported and entered
+      {W("site\\") + masks, true, false, true},  // locked/ cannot be read
+      {W("") + "*.htm;*.php"},                   // a drive's root
+      {"*.htm;sub1\\*.htm;*.php", true, false, false, "site"},        // relative paths
+      {"f.htm;F.htm;F.HTM;*.cfm", true, false, false, "site\\sub2"},  // plain names
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.searchFile + (c.recurse ? "" : " not recursing") +
+                 (c.followLinks ? " following links" : "") + (c.asNobody ? " as nobody" : ""));
+    Events reference = Run(c, true);
+    EXPECT_EQ(Run(c, false), reference);
+    // A sanity check of the reference: it reports something, and dispatches.
+    EXPECT_NE(std::find(reference.begin(), reference.end(), "pump"), reference.end());
+  }
+}
+
+TEST_F(ManyMasksTest, StoppedOrThrownAtAnyEventTheSameAsOneSearchPerPattern) {
+  const Case cases[] = {
+      {W("site\\*.*htm*;*.*asp*;*.*php*;*.cfm")},
+      {W("site\\*.htm;sub1\\*.*;*.js")},
+  };
+  for (const Case& c : cases) {
+    size_t total = Run(c, false).size();
+    for (bool throws : {false, true}) {
+      for (size_t at = 1; at <= total; ++at) {
+        SCOPED_TRACE(c.searchFile + (throws ? " throws at " : " stops at ") + std::to_string(at));
+        auto after = [&](TFileSearch& search, size_t event) {
+          if (event < at) return;
+          if (throws && event == at) throw std::runtime_error("handler failed");
+          search.Stop = true;
+        };
+        Events reference = Run(c, true, after);
+        ASSERT_EQ(Run(c, false, after), reference);
+      }
+    }
+  }
+}
+
+// What a later mask sees is the folder as the first mask's walk read it: a
+// file created since is not found, one removed since is still reported
+// (its record as it was read). Every match of the first mask still comes
+// before any of the next, and the next search sees the folder anew.
+TEST_F(ManyMasksTest, LaterMasksSeeTheFoldersAsTheFirstWalkReadThem) {
+  TFileSearch search;
+  Trace trace;
+  trace.after = [&](TFileSearch&, size_t) {
+    if (trace.events.back().rfind("file " + W("site/sub2/f.htm "), 0) != 0) return;
+    tree_.File("site/new.php");
+    tree_.File("site/sub1/deep/new.php");
+    std::filesystem::remove(tree_.Host("site/b.php"));
+  };
+  search.SetSearchFile(W("site\\*.htm;*.php"));
+  trace.Run(search);
+  EXPECT_EQ(
+      search.FilesFound(),
+      (std::vector<std::string>{W("site/.hidden.htm"), W("site/a.htm"), W("site/readonly.htm"),
+                                W("site/index.html/in.htm"), W("site/locked/g.htm"),
+                                W("site/sub1/d.htm"), W("site/sub2/F.HTM"), W("site/sub2/f.htm"),
+                                W("site/b.php"), W("site/sub1/deep/e.php")}));
+  EXPECT_GT(search.PeakListingBytes(), 0u);
+
+  trace.after = nullptr;
+  trace.Run(search);
+  EXPECT_EQ(search.FilesFound(),
+            (std::vector<std::string>{W("site/.hidden.htm"), W("site/a.htm"),
+                                      W("site/readonly.htm"), W("site/index.html/in.htm"),
+                                      W("site/locked/g.htm"), W("site/sub1/d.htm"),
+                                      W("site/sub2/F.HTM"), W("site/sub2/f.htm"), W("site/new.php"),
+                                      W("site/sub1/deep/e.php"), W("site/sub1/deep/new.php")}));
+}
+
+// A starting folder replaced between two masks is read anew for the later
+// mask: its kept listing is of another folder.
+TEST_F(ManyMasksTest, AStartingFolderReplacedBetweenMasksIsReadAnew) {
+  tree_.File("other/new.php");
+  TFileSearch search;
+  Trace trace;
+  trace.after = [&](TFileSearch&, size_t) {
+    if (trace.events.back().rfind("file " + W("site/a.htm "), 0) != 0) return;
+    std::filesystem::rename(tree_.Host("site"), tree_.Host("site.old"));
+    std::filesystem::rename(tree_.Host("other"), tree_.Host("site"));
+  };
+  search.RecurseSubFolders = false;
+  search.SetSearchFile(W("site\\*.htm;*.php"));
+  trace.Run(search);
+  EXPECT_EQ(search.FilesFound(),
+            (std::vector<std::string>{W("site/.hidden.htm"), W("site/a.htm"),
+                                      W("site/readonly.htm"), W("site/new.php")}));
+  std::filesystem::rename(tree_.Host("site"), tree_.Host("other"));
+  std::filesystem::rename(tree_.Host("site.old"), tree_.Host("site"));
 }
 
 }  // namespace
