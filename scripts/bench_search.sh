@@ -3,7 +3,12 @@
 # (1,110 folders, 99,000 files of web and other kinds) against find(1):
 #   - one mask: trimwell_search_bench (the component with an empty message
 #     hook) and trimwell-cli --list-only, against find -iname '*.htm*';
-#   - the CLI's default masks, against find with the same four -iname tests.
+#   - the CLI's default masks, against find with the same four -iname tests:
+#     the ratio of the medians is printed next to its goal (1.3), with the
+#     machine's load;
+#   - the memory of the folder listings that the search keeps for its later
+#     masks (the most held at once, per entry of the tree) and the peak
+#     resident size with four masks and with one.
 # Results go to bench/out/search.md. Uses hyperfine when present.
 #
 #   scripts/bench_search.sh [RUNS]
@@ -49,8 +54,15 @@ commands=(
   "find $tree \\( -iname '*.*htm*' -o -iname '*.*asp*' -o -iname '*.*php*' -o -iname '*.cfm' \\) >/dev/null"
   "$cli --list-only $tree >/dev/null"
 )
+csv=$(mktemp)
+trap 'rm -rf "$tree" "$csv"' EXIT
 if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 2 --runs "$runs" --export-markdown bench/out/search.md "${commands[@]}"
+  hyperfine --warmup 2 --runs "$runs" --export-markdown bench/out/search.md --export-csv "$csv" \
+    "${commands[@]}"
+  # Columns: command,mean,stddev,median,... (seconds); rows in the order run.
+  median_ms() { awk -F, -v row="$(($1 + 2))" 'NR == row { printf "%.1f", $4 * 1000 }' "$csv"; }
+  find4=$(median_ms 3)
+  cli4=$(median_ms 4)
 else
   : >bench/out/search.md
   for command in "${commands[@]}"; do
@@ -64,4 +76,25 @@ else
     done
     echo "best of $runs: ${best} ms  $command" | tee -a bench/out/search.md
   done
+  find4=$(command_ms median "$runs" "${commands[3]}")
+  cli4=$(command_ms median "$runs" "${commands[4]}")
 fi
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# The listings kept for the later masks: the most held at once, as the
+# search counts its own storage, and the process's peak resident size.
+kept_line() { "$bench" "$tree" "$1" | sed -n 's/^kept listings: //p'; }
+kept4=$(kept_line '*.*htm*;*.*asp*;*.*php*;*.cfm')
+kept1=$(kept_line '*.*htm*')
+kept_bytes=${kept4%% bytes*}
+
+{
+  echo
+  awk -v f="$find4" -v c="$cli4" -v load="$load" 'BEGIN {
+    printf "Four default masks: trimwell-cli --list-only %.1f ms, find with four -iname %.1f ms (medians)\n", c, f
+    printf "ratio %.2f (goal 1.3 or less); load average %s\n", c / f, load }'
+  awk -v b="$kept_bytes" -v n="$entries" 'BEGIN {
+    printf "Kept listings: %d bytes at most (%.1f KiB), %.1f bytes per entry of the tree\n", b, b / 1024, b / n }'
+  echo "Four masks: $kept4"
+  echo "One mask:   $kept1"
+} | tee -a bench/out/search.md
