@@ -332,7 +332,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
         Slot& sub = kept ? kept->sub[k] : unkept;
         WalkFolder(folder + entry.Name + "\\", platform::RecordOf(entry),
                    RoomBelow(room, entry.Name), sub);
-        if (!run_->ServesLater(sub)) run_->Drop(sub);
+        if (!kept || !run_->ServesLater(sub)) run_->Drop(sub);
         walkChain_.pop_back();
       }
     }
