@@ -108,7 +108,9 @@ using Publish = std::function<void(int index, EntryDone&&)>;
 
 // Gathers staged entries into groups of up to `maxFiles` files or `maxBytes`
 // of new text. The worker whose entry fills a group commits it (one flush for
-// the lot, then each file's checked swap) while the others go on staging.
+// the lot, then each file's checked swap) while the others go on staging the
+// next group. At most two groups' files are staged at a time, so that a
+// crash leaves no more temporaries than that.
 class GroupCommit {
  public:
   GroupCommit(size_t maxFiles, int64_t maxBytes, const CompressOptions& options,
@@ -119,6 +121,23 @@ class GroupCommit {
         paths_(paths),
         publish_(std::move(publish)) {}
 
+  // Room for one more staged file, before it is staged: waits while two
+  // groups' worth are in flight.
+  void Reserve() {
+    std::unique_lock lock(mutex_);
+    roomChanged_.wait(lock, [&] { return inFlight_ < 2 * maxFiles_; });
+    ++inFlight_;
+  }
+  // The file reserved for was not staged after all.
+  void Unreserve() {
+    {
+      std::lock_guard lock(mutex_);
+      --inFlight_;
+    }
+    roomChanged_.notify_one();
+  }
+
+  // Adds a staged file, for which room was reserved.
   void Add(StagedEntry entry) {
     std::vector<StagedEntry> full;
     {
@@ -160,6 +179,11 @@ class GroupCommit {
       }
       publish_(e.index, std::move(e.done));
     }
+    {
+      std::lock_guard lock(mutex_);
+      inFlight_ -= entries.size();
+    }
+    roomChanged_.notify_all();
   }
 
   const size_t maxFiles_;
@@ -168,16 +192,18 @@ class GroupCommit {
   const std::vector<std::string>& paths_;
   Publish publish_;
   std::mutex mutex_;
+  std::condition_variable roomChanged_;
   std::vector<StagedEntry> open_;  // guarded by mutex_
   int64_t bytes_ = 0;              // guarded by mutex_
+  size_t inFlight_ = 0;            // reserved, staged or being committed; guarded by mutex_
 };
 
-// How many staged files a group may hold: a few hundred, fewer when the
-// descriptors they keep open would not fit the process's limit.
+// How many staged files a group may hold: a hundred or so, fewer when the
+// descriptors that two groups keep open would not fit the process's limit.
 size_t GroupFiles(int jobs) {
   long spare = platform::OpenFileLimit() - 64 - 8L * jobs;
   return static_cast<size_t>(
-      std::clamp<long>(spare / platform::kDescriptorsPerStagedFile, 1, kGroupFiles));
+      std::clamp<long>(spare / platform::kDescriptorsPerStagedFile / 2, 1, kGroupFiles));
 }
 
 }  // namespace
@@ -241,8 +267,10 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
             // Nothing happens between the measure before and the compaction
             // here, so the compaction's own measure serves as both.
             entry.file = std::make_unique<platform::FileRewrite>();
+            commit.Reserve();
             entry.done.result = CompressAndStage(path, progress, options, *entry.file, staged);
             entry.done.before = entry.done.result.measured;
+            if (!staged) commit.Unreserve();
           } else {
             entry.done.before = MeasureFileSize(path);
             entry.done.result = CompressAndSave(path, progress, options);

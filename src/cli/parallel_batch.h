@@ -15,9 +15,10 @@ inline constexpr int kDefaultJobs = 8;
 // read text and its compaction fit. A larger file runs alone.
 inline constexpr int64_t kMemoryBudget = int64_t{32} << 20;
 // A commit group: this many files, or this much new text, whichever comes
-// first. A crash leaves at most one group's temporary files behind.
-inline constexpr long kGroupFiles = 256;
-inline constexpr int64_t kGroupBytes = int64_t{32} << 20;
+// first. One group is staged while the one before it is committed, so a
+// crash leaves at most twice kGroupFiles temporary files behind.
+inline constexpr long kGroupFiles = 128;
+inline constexpr int64_t kGroupBytes = int64_t{16} << 20;
 
 // CompressAll with `jobs` workers: the same question, bytes written, FileDone
 // calls in list order, and report; every rewrite is on disk, names included,
