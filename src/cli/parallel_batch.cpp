@@ -106,6 +106,8 @@ struct StagedEntry {
 
 using Publish = std::function<void(int index, EntryDone&&)>;
 
+constexpr size_t kFinishThreads = 4;
+
 // Gathers staged entries into groups of up to `maxFiles` files or `maxBytes`
 // of new text. The worker whose entry fills a group commits it (one flush for
 // the lot, then each file's checked swap) while the others go on staging the
@@ -167,17 +169,31 @@ class GroupCommit {
     platform::RewriteGroup group;
     for (StagedEntry& e : entries) group.Add(*e.file);
     std::vector<platform::IoError> errors = group.Commit();
-    for (size_t k = 0; k < entries.size(); ++k) {
-      StagedEntry& e = entries[k];
-      FinishStaged(e.done.result, *e.file, errors[k]);
-      e.file.reset();  // its descriptors and lease go before the size is measured
-      try {
-        e.done.after =
-            SizeAfterCompress(paths_[static_cast<size_t>(e.index)], e.done.result, options_);
-      } catch (...) {
-        e.done.error = std::current_exception();
+    // Closing a replaced file frees its old blocks, which waits for the
+    // disk on some file systems: the files are finished on several threads.
+    std::atomic<size_t> next{0};
+    auto finish = [&] {
+      for (size_t k; (k = next++) < entries.size();) {
+        StagedEntry& e = entries[k];
+        FinishStaged(e.done.result, *e.file, errors[k]);
+        e.file.reset();  // its descriptors and lease go before the size is measured
+        try {
+          e.done.after =
+              SizeAfterCompress(paths_[static_cast<size_t>(e.index)], e.done.result, options_);
+        } catch (...) {
+          e.done.error = std::current_exception();
+        }
+        publish_(e.index, std::move(e.done));
       }
-      publish_(e.index, std::move(e.done));
+    };
+    {
+      std::vector<std::jthread> helpers;
+      try {
+        while (helpers.size() + 1 < kFinishThreads) helpers.emplace_back(finish);
+      } catch (const std::system_error&) {
+        // fewer helpers, or none: this thread finishes the rest
+      }
+      finish();
     }
     {
       std::lock_guard lock(mutex_);

@@ -51,6 +51,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error
 
 struct RewriteTarget;
 class RewriteGroup;
+class FolderFlushes;
 
 // One file read and then replaced, for the compaction. Another program's work
 // comes first, and a failure or a signal at any step leaves the old contents
@@ -66,7 +67,8 @@ class RewriteGroup;
 //   file's owner, group, mode, extended attributes and access list, are
 //   flushed, and are exchanged with the file in one step; if the file swapped
 //   out is not the one read, untouched, the names are exchanged back. Then
-//   the folder is flushed, so the new name is on disk too.
+//   the folder is flushed (at once, or later with others: FolderFlushes), so
+//   that the new name is on disk too.
 // - Files with several hard links, read-only files and files whose metadata
 //   cannot be kept are not replaced.
 class FileRewrite {
@@ -86,7 +88,8 @@ class FileRewrite {
   bool CheckReplaceable(IoError& error) const;
   // Replaces the file read with `bytes`. Fails with ESTALE when it changed or
   // was opened for writing since, and ECANCELED when a signal asked to stop.
-  bool Replace(std::string_view bytes, IoError& error);
+  // The folder's flush is left to `folders` when given.
+  bool Replace(std::string_view bytes, IoError& error, FolderFlushes* folders = nullptr);
   // The first half of Replace, for a RewriteGroup: writes the temporary file
   // with the file's metadata but neither flushes nor swaps it.
   bool Stage(std::string_view bytes, IoError& error);

@@ -14,6 +14,7 @@
 
 #include "platform/faults.h"
 #include "platform/file_metadata.h"
+#include "platform/folder_flushes.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/secure_path.h"
@@ -213,9 +214,9 @@ bool RewriteTarget::SwapStaged(IoError& error) {
   return SwapIn(*tmp, error);
 }
 
-bool RewriteTarget::Replace(std::string_view bytes, IoError& error) {
+bool RewriteTarget::Replace(std::string_view bytes, IoError& error, FolderFlushes* folders) {
   return Stage(bytes, error) && FlushFile(staged->fd(), error) && SwapStaged(error) &&
-         FlushFolder(folder.get(), error);
+         (folders ? folders->Add(folder.get(), error) : FlushFolder(folder.get(), error));
 }
 
 // Puts the new file in place of the old one. The names are exchanged, and only

@@ -86,8 +86,9 @@ struct RewriteTarget {
   bool Stage(std::string_view bytes, IoError& error);
   // Puts the staged file, flushed by the caller, in place of the file.
   bool SwapStaged(IoError& error);
-  // Stage, flush, swap, and flush the folder, so the new name is on disk.
-  bool Replace(std::string_view bytes, IoError& error);
+  // Stage, flush, swap, and flush the folder (now, or later with `folders`),
+  // so the new name is on disk.
+  bool Replace(std::string_view bytes, IoError& error, FolderFlushes* folders = nullptr);
 
  private:
   bool SwapIn(Temporary& tmp, IoError& error);
