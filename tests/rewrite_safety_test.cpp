@@ -27,6 +27,7 @@
 #include "platform/interrupts.h"
 #include "platform/rewrite_group.h"
 #include "platform/stale_temporaries.h"
+#include "private_mounts.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -575,6 +576,30 @@ TEST_F(RewriteGroupTest, OnlyOurOwnUnheldTemporariesAreRemoved) {
   // Each folder is swept once per run.
   drive_.Write(unmarked, kOld);
   EXPECT_TRUE(sweep.Sweep(drive_.Win("page.htm")).empty());
+}
+
+// A file system that keeps no extended attributes (ramfs) cannot mark a
+// temporary as ours: a rewrite still works, but a temporary that a killed
+// run left stays, and is told.
+TEST_F(RewriteGroupTest, WithoutExtendedAttributesNoTemporaryIsRemoved) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  ASSERT_EQ(mount("ramfs", drive_.root().c_str(), "ramfs", 0, nullptr), 0);
+  Stage({"a.htm"});
+  EXPECT_EQ(Commit().front().code, 0);
+  EXPECT_EQ(drive_.Read("a.htm"), kNew);
+
+  drive_.Write("page.htm", kOld);
+  {
+    SecondProcess run(StageAndHold(drive_), [] { _exit(0); });
+    ASSERT_TRUE(run.ready());
+  }
+  Names left = Temporaries(drive_);
+  ASSERT_EQ(left.size(), 1u);
+  platform::StaleTemporarySweep sweep;
+  std::vector<platform::LeftTemporary> told = sweep.Sweep(drive_.Win("page.htm"));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].why.find("keeps no marks"), std::string::npos) << told[0].why;
+  EXPECT_EQ(Temporaries(drive_), left);
 }
 
 }  // namespace
