@@ -139,6 +139,17 @@ bool Temporary::Name(IoError& error) {
   return FailWith(error, errno, "cannot name a temporary file: " + ErrorText(errno));
 }
 
+bool Temporary::KeepOpenForReading(IoError& error) {
+  UniqueFd reader(openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st, now;
+  if (!reader || fstat(reader.get(), &now) != 0 || fstat(fd_.get(), &st) != 0)
+    return FailWith(error, errno);
+  if (!SameFile(st, now)) return FailWith(error, ESTALE, "the temporary file was replaced");
+  if (!HoldInFlight(reader.get())) return FailWith(error, errno);
+  fd_ = std::move(reader);
+  return true;
+}
+
 bool Temporary::Unmark(IoError& error) {
   if (marked_ && fremovexattr(fd_.get(), kTemporaryMarker) != 0) return FailWith(error, errno);
   marked_ = false;
@@ -228,11 +239,10 @@ bool RewriteTarget::SwapIn(Temporary& tmp, IoError& error) {
   // A lease on the new file as well: a writer that opens the name in the
   // moment between the exchange and a swap back writes to the new file, which
   // must then stay.
-  UniqueFd fresh(openat(folder.get(), tmp.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!tmp.KeepOpenForReading(error)) return false;
+  const UniqueFd& fresh = tmp.descriptor();
   struct stat freshSt {};
-  if (!fresh || fstat(fresh.get(), &freshSt) != 0) return FailWith(error, errno);
-  HoldInFlight(fresh.get());  // the hold moves to the descriptor that stays
-  tmp.CloseFd();
+  if (fstat(fresh.get(), &freshSt) != 0) return FailWith(error, errno);
   bool freshLeased = TakeReadLease(fresh.get()) == LeaseState::Held;
 
   if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);

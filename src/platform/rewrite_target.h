@@ -32,7 +32,9 @@ std::string MarkerValue(const struct stat& st);
 // The new bytes of a file on their way in: made without a name, marked and
 // held as in flight, written, then given a name beside the file. Removed
 // again unless kept; a process that dies leaves at most the named file,
-// which then carries the marker and no in-flight hold.
+// which then carries the marker and no in-flight hold. While the name is
+// there, a descriptor of ours holds what it names as in flight: the name
+// goes before the descriptor closes.
 class Temporary {
  public:
   Temporary() = default;
@@ -45,10 +47,13 @@ class Temporary {
   bool Name(IoError& error);
   // Takes the marker off, before the file becomes a user's file.
   bool Unmark(IoError& error);
+  // Swaps the descriptor for one open for reading only, which still holds
+  // the file as in flight: a lease can then be taken on it.
+  bool KeepOpenForReading(IoError& error);
   int fd() const { return fd_.get(); }
+  const UniqueFd& descriptor() const { return fd_; }
   // Temporaries are numbered in the order they were opened.
   uint64_t order() const { return order_; }
-  void CloseFd() { fd_.reset(); }
   const std::string& name() const { return name_; }
   // The name no longer holds only our bytes, or is gone: it stays.
   void Keep() { name_.clear(); }

@@ -50,6 +50,11 @@ bool SweepOne(int folder, const std::string& name, std::string& why) {
     return false;
   }
   if (!NobodyWorksOn(fd.get())) return true;  // another run has it in hand
+  // A run takes the name off before it lets go of the file: a name still
+  // there now belongs to no run.
+  struct stat now;
+  if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st))
+    return true;
   std::string expected = MarkerValue(st), value(expected.size() + 1, '\0');
   ssize_t length = fgetxattr(fd.get(), kTemporaryMarker, value.data(), value.size());
   if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) {
@@ -57,9 +62,7 @@ bool SweepOne(int folder, const std::string& name, std::string& why) {
     return false;
   }
   value.resize(length < 0 ? 0 : static_cast<size_t>(length));
-  struct stat now;
-  if (value != expected || st.st_nlink != 1 ||
-      fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st)) {
+  if (value != expected || st.st_nlink != 1) {
     why = kNotProvablyOurs;
     return false;
   }
