@@ -3,14 +3,18 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -616,6 +620,97 @@ TEST_F(CliTest, ASignalStopsTheRunAfterTheFileInHand) {
     EXPECT_EQ(report.substr(0, report.find("Compression")),
               "Total old size: " + std::to_string(oldTotal) +
                   " bytes\nTotal new size: " + std::to_string(newTotal) + " bytes\n");
+  }
+}
+
+// trimwell-cli killed (SIGKILL, no chance to clean up) at random moments of a
+// run over a few hundred files in a handful of folders: every file is its
+// old or its compacted bytes, and at most one commit group of temporaries is
+// left. A rerun removes those that hold only its own text, tells the others
+// (the old text of a file caught in its swap) and finishes the job.
+TEST_F(CliTest, KilledAtAnyMomentEveryFileIsOldOrNewAndARerunFinishes) {
+  constexpr int kFiles = 300, kRounds = 6;
+  const fs::path site = dir_ / "killed";
+  std::vector<std::string> paths, before, after;
+  auto makeSite = [&] {
+    fs::remove_all(site);
+    paths.clear();
+    before.clear();
+    after.clear();
+    for (int i = 0; i < kFiles; ++i) {
+      std::string text, compacted;
+      for (int line = 0; line < 50 + i % 7 * 100; ++line) {
+        text += "    <p>" + std::to_string(i) + " " + std::to_string(line) + "</p>\n\n";
+        compacted += "<p>" + std::to_string(i) + " " + std::to_string(line) + "</p>\r\n";
+      }
+      paths.push_back(
+          File("killed/d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".html", text));
+      before.push_back(text);
+      after.push_back(compacted);
+    }
+  };
+  auto temporaries = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(site))
+      if (entry.path().filename().string().rfind(".trimwell-new-text-", 0) == 0)
+        found.push_back(entry.path());
+    return found;
+  };
+  auto start = [&] {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::vector<std::string> args{"--yes", "--quiet", site.string()};
+      Exec(args);
+    }
+    return pid;
+  };
+
+  // How long a whole run takes here: the kills fall within it.
+  makeSite();
+  auto t0 = std::chrono::steady_clock::now();
+  int status = 0;
+  waitpid(start(), &status, 0);
+  auto whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  ASSERT_EQ(status, 0);
+
+  std::mt19937 random(std::random_device{}());
+  for (int round = 0; round < kRounds; ++round) {
+    makeSite();
+    auto at = std::chrono::microseconds(random() % (whole.count() * 4 / 5 + 1));
+    SCOPED_TRACE("killed after " + std::to_string(at.count()) + " of " +
+                 std::to_string(whole.count()) + " microseconds");
+    pid_t pid = start();
+    std::this_thread::sleep_for(at);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    int changed = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      std::string now = Slurp(paths[i]);
+      EXPECT_TRUE(now == before[i] || now == after[i]) << paths[i];
+      changed += now == after[i];
+    }
+    std::vector<fs::path> left = temporaries();
+    EXPECT_LE(left.size(), 256u);  // the group committed and the one staged
+    std::printf("kill after %lld of %lld us: %d files done, %zu temporaries left\n",
+                static_cast<long long>(at.count()), static_cast<long long>(whole.count()), changed,
+                left.size());
+
+    CliRun rerun = Cli({"--yes", "--quiet", site.string()});
+    EXPECT_EQ(rerun.status, 0) << rerun.err;
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(Slurp(paths[i]), after[i]) << paths[i];
+    // What stays is told, and holds no text of ours alone (no marker).
+    std::printf("rerun: %zu temporaries told and left\n", temporaries().size());
+    for (const fs::path& stays : temporaries()) {
+      EXPECT_NE(rerun.err.find(stays.string() + ": left as it is"), std::string::npos)
+          << stays << "\n"
+          << rerun.err;
+      EXPECT_LT(getxattr(stays.c_str(), "user.trimwell.temporary", nullptr, 0), 0) << stays;
+    }
   }
 }
 

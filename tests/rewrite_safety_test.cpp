@@ -1,6 +1,9 @@
 // The rewrite's promises, tried with real processes, signals, links and
 // metadata: another program's work comes first, links lead nowhere they should
-// not, and nothing of a file but its text changes.
+// not, and nothing of a file but its text changes. Each holds for a file
+// rewritten on its own and for one rewritten in a group commit; a group's
+// failed flush replaces nothing, and temporary files left by a killed run are
+// removed only when they provably hold nothing but our text.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -22,6 +25,9 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/rewrite_group.h"
+#include "platform/stale_temporaries.h"
+#include "private_mounts.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -99,23 +105,48 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-class RewriteSafetyTest : public testing::Test {
+// The parameter: true for the group commit, false for the single rewrite.
+class RewriteSafetyTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override { chmod(drive_.root().c_str(), 0755); }
   void TearDown() override { faults::Clear(); }
+  bool Grouped() const { return GetParam(); }
+
   CompressResult Compress(const std::string& name) {
-    return CompressAndSave(drive_.Win(name), progress_);
+    if (!Grouped()) return CompressAndSave(drive_.Win(name), progress_);
+    platform::FileRewrite file;
+    bool staged = false;
+    CompressResult result = CompressAndStage(drive_.Win(name), progress_, {}, file, staged);
+    if (staged) FinishStaged(result, file, CommitAlone(file));
+    return result;
+  }
+  // FileRewrite::Replace, or its stage and a group commit.
+  bool Replace(platform::FileRewrite& file, const std::string& bytes, IoError& error) {
+    if (!Grouped()) return file.Replace(bytes, error);
+    if (!file.Stage(bytes, error)) return false;
+    error = CommitAlone(file);
+    return error.code == 0;
+  }
+  static IoError CommitAlone(platform::FileRewrite& file) {
+    platform::RewriteGroup group;
+    group.Add(file);
+    return group.Commit().front();
   }
 
   TempDrive drive_;
   NoProgress progress_;
 };
 
+INSTANTIATE_TEST_SUITE_P(SingleAndGrouped, RewriteSafetyTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Grouped" : "Single";
+                         });
+
 // ---- Other programs ----
 
 // Each holder is a second process; the file stays as it was and is reported.
 // A writer's later write lands in the file, not in a replaced copy.
-TEST_F(RewriteSafetyTest, FileThatAnotherProgramWritesOrLocksIsLeftAlone) {
+TEST_P(RewriteSafetyTest, FileThatAnotherProgramWritesOrLocksIsLeftAlone) {
   const std::string host = drive_.Host("page.htm");
   const std::string after = "<p>AFTER</p>\n";
   const struct {
@@ -161,7 +192,7 @@ TEST_F(RewriteSafetyTest, FileThatAnotherProgramWritesOrLocksIsLeftAlone) {
 
 // A program that opens the file for writing after it was read breaks the
 // lease; the file is not replaced and its write is kept.
-TEST_F(RewriteSafetyTest, WriterArrivingAfterTheReadKeepsItsWrite) {
+TEST_P(RewriteSafetyTest, WriterArrivingAfterTheReadKeepsItsWrite) {
   drive_.Write("page.htm", kOld);
   platform::FileRewrite file;
   std::string bytes;
@@ -173,7 +204,7 @@ TEST_F(RewriteSafetyTest, WriterArrivingAfterTheReadKeepsItsWrite) {
               return write(fd, "<p>late</p>\n", 12) == 12 ? 0 : 1;
             }),
             0);
-  EXPECT_FALSE(file.Replace(kNew, error));
+  EXPECT_FALSE(Replace(file, kNew, error));
   EXPECT_EQ(error.code, ESTALE);
   EXPECT_EQ(drive_.Read("page.htm"), kOld + "<p>late</p>\n");
   EXPECT_EQ(drive_.List(), Names{"page.htm"});
@@ -182,7 +213,7 @@ TEST_F(RewriteSafetyTest, WriterArrivingAfterTheReadKeepsItsWrite) {
 // Without a lease (a network file system, or a file of another owner) a
 // change of the file before the swap is still seen, on file systems with
 // and without the exchange of two names.
-TEST_F(RewriteSafetyTest, WithoutALeaseTheLastCheckStillSeesAChange) {
+TEST_P(RewriteSafetyTest, WithoutALeaseTheLastCheckStillSeesAChange) {
   for (bool exchange : {true, false}) {
     SCOPED_TRACE(exchange ? "exchange" : "plain rename");
     drive_.Write("page.htm", kOld);
@@ -206,7 +237,7 @@ TEST_F(RewriteSafetyTest, WithoutALeaseTheLastCheckStillSeesAChange) {
                 return write(fd, "x\n", 2) == 2 ? 0 : 1;
               }),
               0);
-    EXPECT_FALSE(file.Replace(kNew, error));
+    EXPECT_FALSE(Replace(file, kNew, error));
     EXPECT_EQ(error.code, ESTALE);
     EXPECT_EQ(drive_.Read("page.htm"), kOld + "x\n");
     EXPECT_EQ(drive_.List(), Names{"page.htm"});
@@ -216,7 +247,7 @@ TEST_F(RewriteSafetyTest, WithoutALeaseTheLastCheckStillSeesAChange) {
 // Rewrites run over and over while a second process appends a numbered line
 // every half millisecond, opening and closing the file each time: every line
 // must be in the file at the end.
-TEST_F(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
+TEST_P(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
   constexpr int kLines = 1500;
   drive_.Write("log.html", std::string(2000, ' ') + "<p>start</p>\n");
   const std::string host = drive_.Host("log.html");
@@ -248,7 +279,7 @@ TEST_F(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
 // An editor saves a new version every 2 ms by writing a temporary file and
 // renaming it over the page, and checks before each save that its last one
 // is still there: no compacted older version may ever replace a newer save.
-TEST_F(RewriteSafetyTest, EditorSavingByRenameIsNeverRolledBack) {
+TEST_P(RewriteSafetyTest, EditorSavingByRenameIsNeverRolledBack) {
   constexpr int kSaves = 600;
   const std::string host = drive_.Host("page.html"), tmp = drive_.Host("page.html.new");
   auto version = [](int k) { return "      <p>version " + std::to_string(k) + "</p>\n\n"; };
@@ -290,17 +321,34 @@ TEST_F(RewriteSafetyTest, EditorSavingByRenameIsNeverRolledBack) {
 
 // ---- Signals ----
 
-TEST_F(RewriteSafetyTest, SignalToStopLeavesTheFileAndNoTemporary) {
-  drive_.Write("page.htm", kOld);
+// A signal before the file is read, and (for a group) one that comes while
+// the file's new text waits for the group's flush.
+TEST_P(RewriteSafetyTest, SignalToStopLeavesTheFileAndNoTemporary) {
   platform::InstallInterruptHandlers();
-  raise(SIGTERM);
-  CompressResult result = Compress("page.htm");
+  for (bool inFlight : {false, true}) {
+    if (inFlight && !Grouped()) continue;
+    SCOPED_TRACE(inFlight ? "staged" : "before the read");
+    drive_.Write("page.htm", kOld);
+    CompressResult result;
+    if (inFlight) {
+      platform::FileRewrite file;
+      bool staged = false;
+      result = CompressAndStage(drive_.Win("page.htm"), progress_, {}, file, staged);
+      ASSERT_TRUE(staged);
+      EXPECT_EQ(drive_.List().size(), 2u);  // the file and its temporary
+      raise(SIGTERM);
+      FinishStaged(result, file, CommitAlone(file));
+    } else {
+      raise(SIGTERM);
+      result = Compress("page.htm");
+    }
+    EXPECT_EQ(platform::PendingInterrupt(), SIGTERM);
+    platform::ClearInterrupt();
+    EXPECT_EQ(result.outcome, CompressOutcome::Interrupted);
+    EXPECT_EQ(drive_.Read("page.htm"), kOld);
+    EXPECT_EQ(drive_.List(), Names{"page.htm"});
+  }
   for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
-  EXPECT_EQ(platform::PendingInterrupt(), SIGTERM);
-  platform::ClearInterrupt();
-  EXPECT_EQ(result.outcome, CompressOutcome::Interrupted);
-  EXPECT_EQ(drive_.Read("page.htm"), kOld);
-  EXPECT_EQ(drive_.List(), Names{"page.htm"});
 }
 
 // ---- Links ----
@@ -308,7 +356,7 @@ TEST_F(RewriteSafetyTest, SignalToStopLeavesTheFileAndNoTemporary) {
 // Links that another user planted lead nowhere: not to a file, not through a
 // folder swapped for a link after the search. A link is followed when its
 // owner also owns what it points to.
-TEST_F(RewriteSafetyTest, LinksOfOtherUsersAreNotFollowed) {
+TEST_P(RewriteSafetyTest, LinksOfOtherUsersAreNotFollowed) {
   constexpr uid_t kOther = 1234;
   ASSERT_EQ(mkdir(drive_.Host("outside").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(drive_.Host("web").c_str(), 0777), 0);
@@ -350,7 +398,7 @@ TEST_F(RewriteSafetyTest, LinksOfOtherUsersAreNotFollowed) {
 
 // ---- Metadata ----
 
-TEST_F(RewriteSafetyTest, ModeOwnerAccessListAndAttributesAreKept) {
+TEST_P(RewriteSafetyTest, ModeOwnerAccessListAndAttributesAreKept) {
   for (mode_t mode : {04755, 02755, 06755, 02775, 01644}) {
     SCOPED_TRACE(mode);
     drive_.Write("page.htm", kOld);
@@ -378,12 +426,14 @@ TEST_F(RewriteSafetyTest, ModeOwnerAccessListAndAttributesAreKept) {
   char value[16] = {};
   EXPECT_EQ(getxattr(host.c_str(), "user.origin", value, sizeof value), 6);
   EXPECT_STREQ(value, "upload");
+  // The temporary's own marker does not come along.
+  EXPECT_LT(getxattr(host.c_str(), "user.trimwell.temporary", nullptr, 0), 0);
 }
 
 // A user outside the file's group can create a file in that group (the
 // folder's set-group-ID bit) but not give it the set-group-ID bit: the
 // kernel drops it without a word. The file is then left as it was.
-TEST_F(RewriteSafetyTest, MetadataThatCannotBeKeptStopsTheRewrite) {
+TEST_P(RewriteSafetyTest, MetadataThatCannotBeKeptStopsTheRewrite) {
   constexpr uid_t kUser = 1234;
   constexpr gid_t kGroup = 2345;
   ASSERT_EQ(mkdir(drive_.Host("site").c_str(), 0775), 0);
@@ -408,6 +458,148 @@ TEST_F(RewriteSafetyTest, MetadataThatCannotBeKeptStopsTheRewrite) {
   EXPECT_EQ(st.st_mode & 07777, 02775u);
   EXPECT_EQ(drive_.List(), Names{"site"});
   EXPECT_EQ(Shell("ls -A '" + drive_.Host("site") + "'"), "page.htm\n");
+}
+
+// ---- Groups ----
+
+class RewriteGroupTest : public testing::Test {
+ protected:
+  void TearDown() override { faults::Clear(); }
+
+  // Reads and stages each named file with its compacted text.
+  void Stage(const Names& names) {
+    for (const std::string& name : names) {
+      drive_.Write(name, kOld);
+      files_.emplace_back();
+      std::string bytes;
+      IoError error;
+      ASSERT_TRUE(files_.back().Read(drive_.Win(name), bytes, INT64_MAX, error));
+      ASSERT_TRUE(files_.back().Stage(kNew, error)) << error.message;
+    }
+  }
+  std::vector<IoError> Commit() {
+    platform::RewriteGroup group;
+    for (platform::FileRewrite& file : files_) group.Add(file);
+    return group.Commit();
+  }
+
+  TempDrive drive_;
+  std::vector<platform::FileRewrite> files_;
+};
+
+// The group's flush fails (a device error): nothing of the group is
+// swapped in, each file keeps its old bytes and reports the error, and no
+// temporary stays.
+TEST_F(RewriteGroupTest, AFailedFlushReplacesNothingOfTheGroup) {
+  Stage({"a.htm", "b.htm", "c.htm"});
+  faults::FailNext(faults::Point::Flush, EIO);
+  for (const IoError& error : Commit()) {
+    EXPECT_EQ(error.code, EIO);
+    EXPECT_EQ(error.message, "cannot flush to disk: Input/output error");
+  }
+  for (const char* name : {"a.htm", "b.htm", "c.htm"}) EXPECT_EQ(drive_.Read(name), kOld);
+  EXPECT_EQ(drive_.List(), (Names{"a.htm", "b.htm", "c.htm"}));
+}
+
+// A program that opens one file of a group for writing while the group is
+// in flight keeps that file and its write; the others are replaced.
+TEST_F(RewriteGroupTest, AFileWrittenWhileItsGroupIsInFlightIsLeftAlone) {
+  Stage({"a.htm", "b.htm", "c.htm"});
+  EXPECT_EQ(InChild([&] {
+              int fd = open(drive_.Host("b.htm").c_str(), O_WRONLY | O_APPEND);
+              return write(fd, "<p>late</p>\n", 12) == 12 ? 0 : 1;
+            }),
+            0);
+  std::vector<IoError> errors = Commit();
+  EXPECT_EQ(errors[0].code, 0);
+  EXPECT_EQ(errors[1].code, ESTALE);
+  EXPECT_EQ(errors[2].code, 0);
+  EXPECT_EQ(drive_.Read("a.htm"), kNew);
+  EXPECT_EQ(drive_.Read("b.htm"), kOld + "<p>late</p>\n");
+  EXPECT_EQ(drive_.Read("c.htm"), kNew);
+  EXPECT_EQ(drive_.List(), (Names{"a.htm", "b.htm", "c.htm"}));
+}
+
+// ---- Temporaries left by a killed run ----
+
+// The temporary files in the drive's folder.
+Names Temporaries(const TempDrive& drive) {
+  Names found;
+  for (const std::string& name : drive.List())
+    if (name.rfind(".trimwell-new-text-", 0) == 0) found.push_back(name);
+  return found;
+}
+
+// Stages `page.htm` and keeps the process (with its temporary) alive until
+// released; the process then ends without a word, as a killed run would.
+std::function<bool()> StageAndHold(const TempDrive& drive) {
+  return [&drive] {
+    static platform::FileRewrite file;
+    std::string bytes;
+    IoError error;
+    return file.Read(drive.Win("page.htm"), bytes, INT64_MAX, error) && file.Stage(kNew, error);
+  };
+}
+
+TEST_F(RewriteGroupTest, OnlyOurOwnUnheldTemporariesAreRemoved) {
+  drive_.Write("page.htm", kOld);
+  Names kept;
+  {
+    // A run in flight holds its temporary: it stays, and is not told.
+    SecondProcess run(StageAndHold(drive_), [] { _exit(0); });
+    ASSERT_TRUE(run.ready());
+    kept = Temporaries(drive_);
+    ASSERT_EQ(kept.size(), 1u);
+    platform::StaleTemporarySweep sweep;
+    EXPECT_TRUE(sweep.Sweep(drive_.Win("page.htm")).empty());
+    EXPECT_EQ(Temporaries(drive_), kept);
+  }
+  // That run ended without cleaning up. Beside it: a copy of its temporary,
+  // marker and all (not provably ours: the marker names another file), and a
+  // file under such a name that we never marked (the old text of a file
+  // taken off its name when a run was killed looks like this).
+  const std::string copy = ".trimwell-new-text-0000000001.tmp";
+  const std::string unmarked = ".trimwell-new-text-0000000002.tmp";
+  ASSERT_EQ(Shell("cp --preserve=xattr '" + drive_.Host(kept[0]) + "' '" + drive_.Host(copy) +
+                  "' && echo ok"),
+            "ok\n");
+  drive_.Write(unmarked, kOld);
+  platform::StaleTemporarySweep sweep;
+  std::vector<platform::LeftTemporary> left = sweep.Sweep(drive_.Win("page.htm"));
+  EXPECT_EQ(Temporaries(drive_), (Names{copy, unmarked}));
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].name, copy);
+  EXPECT_EQ(left[1].name, unmarked);
+  EXPECT_NE(left[1].why.find("may hold a file's old text"), std::string::npos) << left[1].why;
+  EXPECT_EQ(drive_.Read(unmarked), kOld);
+  EXPECT_EQ(drive_.Read("page.htm"), kOld);
+  // Each folder is swept once per run.
+  drive_.Write(unmarked, kOld);
+  EXPECT_TRUE(sweep.Sweep(drive_.Win("page.htm")).empty());
+}
+
+// A file system that keeps no extended attributes (ramfs) cannot mark a
+// temporary as ours: a rewrite still works, but a temporary that a killed
+// run left stays, and is told.
+TEST_F(RewriteGroupTest, WithoutExtendedAttributesNoTemporaryIsRemoved) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  ASSERT_EQ(mount("ramfs", drive_.root().c_str(), "ramfs", 0, nullptr), 0);
+  Stage({"a.htm"});
+  EXPECT_EQ(Commit().front().code, 0);
+  EXPECT_EQ(drive_.Read("a.htm"), kNew);
+
+  drive_.Write("page.htm", kOld);
+  {
+    SecondProcess run(StageAndHold(drive_), [] { _exit(0); });
+    ASSERT_TRUE(run.ready());
+  }
+  Names left = Temporaries(drive_);
+  ASSERT_EQ(left.size(), 1u);
+  platform::StaleTemporarySweep sweep;
+  std::vector<platform::LeftTemporary> told = sweep.Sweep(drive_.Win("page.htm"));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].why.find("keeps no marks"), std::string::npos) << told[0].why;
+  EXPECT_EQ(Temporaries(drive_), left);
 }
 
 }  // namespace

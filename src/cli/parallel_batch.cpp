@@ -6,7 +6,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -17,6 +19,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/rewrite_group.h"
 
 namespace trimwell::cli {
 namespace {
@@ -94,6 +97,131 @@ struct EntryDone {
   std::exception_ptr error;
 };
 
+// An entry whose new text waits in a staged temporary for its group.
+struct StagedEntry {
+  int index = 0;
+  EntryDone done;
+  std::unique_ptr<platform::FileRewrite> file;
+};
+
+using Publish = std::function<void(int index, EntryDone&&)>;
+
+constexpr size_t kFinishThreads = 4;
+
+// Gathers staged entries into groups of up to `maxFiles` files or `maxBytes`
+// of new text. The worker whose entry fills a group commits it (one flush for
+// the lot, then each file's checked swap) while the others go on staging the
+// next group. At most two groups' files are staged at a time, so that a
+// crash leaves no more temporaries than that.
+class GroupCommit {
+ public:
+  GroupCommit(size_t maxFiles, int64_t maxBytes, const CompressOptions& options,
+              const std::vector<std::string>& paths, Publish publish)
+      : maxFiles_(maxFiles),
+        maxBytes_(maxBytes),
+        options_(options),
+        paths_(paths),
+        publish_(std::move(publish)) {}
+
+  // Room for one more staged file, before it is staged: waits while two
+  // groups' worth are in flight.
+  void Reserve() {
+    std::unique_lock lock(mutex_);
+    roomChanged_.wait(lock, [&] { return inFlight_ < 2 * maxFiles_; });
+    ++inFlight_;
+  }
+  // The file reserved for was not staged after all.
+  void Unreserve() {
+    {
+      std::lock_guard lock(mutex_);
+      --inFlight_;
+    }
+    roomChanged_.notify_one();
+  }
+
+  // Adds a staged file, for which room was reserved.
+  void Add(StagedEntry entry) {
+    std::vector<StagedEntry> full;
+    {
+      std::lock_guard lock(mutex_);
+      bytes_ += entry.done.result.newSize;
+      open_.push_back(std::move(entry));
+      if (open_.size() < maxFiles_ && bytes_ < maxBytes_) return;
+      full.swap(open_);
+      bytes_ = 0;
+    }
+    Commit(full);
+  }
+
+  // Commits the group being filled, whatever its size.
+  void Finish() {
+    std::vector<StagedEntry> rest;
+    {
+      std::lock_guard lock(mutex_);
+      rest.swap(open_);
+      bytes_ = 0;
+    }
+    if (!rest.empty()) Commit(rest);
+  }
+
+ private:
+  void Commit(std::vector<StagedEntry>& entries) {
+    platform::RewriteGroup group;
+    for (StagedEntry& e : entries) group.Add(*e.file);
+    std::vector<platform::IoError> errors = group.Commit();
+    // Closing a replaced file frees its old blocks, which waits for the
+    // disk on some file systems: the files are finished on several threads.
+    std::atomic<size_t> next{0};
+    auto finish = [&] {
+      for (size_t k; (k = next++) < entries.size();) {
+        StagedEntry& e = entries[k];
+        FinishStaged(e.done.result, *e.file, errors[k]);
+        e.file.reset();  // its descriptors and lease go before the size is measured
+        try {
+          e.done.after =
+              SizeAfterCompress(paths_[static_cast<size_t>(e.index)], e.done.result, options_);
+        } catch (...) {
+          e.done.error = std::current_exception();
+        }
+        publish_(e.index, std::move(e.done));
+      }
+    };
+    {
+      std::vector<std::jthread> helpers;
+      try {
+        while (helpers.size() + 1 < kFinishThreads) helpers.emplace_back(finish);
+      } catch (const std::system_error&) {
+        // fewer helpers, or none: this thread finishes the rest
+      }
+      finish();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      inFlight_ -= entries.size();
+    }
+    roomChanged_.notify_all();
+  }
+
+  const size_t maxFiles_;
+  const int64_t maxBytes_;
+  const CompressOptions& options_;
+  const std::vector<std::string>& paths_;
+  Publish publish_;
+  std::mutex mutex_;
+  std::condition_variable roomChanged_;
+  std::vector<StagedEntry> open_;  // guarded by mutex_
+  int64_t bytes_ = 0;              // guarded by mutex_
+  size_t inFlight_ = 0;            // reserved, staged or being committed; guarded by mutex_
+};
+
+// How many staged files a group may hold: a hundred or so, fewer when the
+// descriptors that two groups keep open would not fit the process's limit.
+size_t GroupFiles(int jobs) {
+  long spare = platform::OpenFileLimit() - 64 - 8L * jobs;
+  return static_cast<size_t>(
+      std::clamp<long>(spare / platform::kDescriptorsPerStagedFile / 2, 1, kGroupFiles));
+}
+
 }  // namespace
 
 bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& options) {
@@ -118,31 +246,71 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
   ByteBudget budget(kMemoryBudget);
 
   size_t workersDone = 0;  // guarded by doneMutex
+  auto publish = [&](int i, EntryDone&& entry) {
+    entry.ready = true;
+    {
+      std::lock_guard lock(doneMutex);
+      done[static_cast<size_t>(i)] = std::move(entry);
+    }
+    doneChanged.notify_all();
+  };
+  GroupCommit commit(GroupFiles(jobs), kGroupBytes, options, paths, publish);
+
+  // Workers taking or working on a file group. The last one out commits the
+  // group being filled, so that the run does not end in many small groups.
+  std::atomic<int> busy{0};
   auto work = [&](std::stop_token stop) {
     NoProgress progress;
-    // Once interrupted, no new group is taken; the one in hand is finished.
-    for (size_t g;
-         !stop.stop_requested() && !window.Interrupted() && (g = nextGroup++) < groups.size();) {
+    // Once interrupted, no new file group is taken; the one in hand is
+    // finished, and so is the commit group with the files staged so far.
+    for (size_t g;; --busy) {
+      ++busy;
+      if (stop.stop_requested() || window.Interrupted() || (g = nextGroup++) >= groups.size()) {
+        --busy;
+        break;
+      }
       int64_t reserved = budget.Reserve(2 * groups[g].size);
+      // A file named by one entry joins a commit group. One named by several
+      // is rewritten entry after entry, each flushed on its own, so that a
+      // later entry sees what the earlier one left.
+      bool alone = groups[g].entries.size() == 1;
       for (int i : groups[g].entries) {
         const std::string& path = paths[static_cast<size_t>(i)];
-        EntryDone entry;
+        StagedEntry entry{i, {}, nullptr};
+        bool staged = false;
         try {
-          entry.before = MeasureFileSize(path);
-          entry.result = CompressAndSave(path, progress, options);
-          entry.after = SizeAfterCompress(path, entry.result, options);
+          if (alone) {
+            // Nothing happens between the measure before and the compaction
+            // here, so the compaction's own measure serves as both.
+            entry.file = std::make_unique<platform::FileRewrite>();
+            commit.Reserve();
+            entry.done.result = CompressAndStage(path, progress, options, *entry.file, staged);
+            entry.done.before = entry.done.result.measured;
+            if (!staged) commit.Unreserve();
+          } else {
+            entry.done.before = MeasureFileSize(path);
+            entry.done.result = CompressAndSave(path, progress, options);
+          }
+          if (!staged) {
+            entry.file.reset();
+            entry.done.after = SizeAfterCompress(path, entry.done.result, options);
+          }
         } catch (...) {
-          entry.error = std::current_exception();
+          entry.done.error = std::current_exception();
+          staged = false;
         }
-        entry.ready = true;
-        {
-          std::lock_guard lock(doneMutex);
-          done[static_cast<size_t>(i)] = std::move(entry);
+        if (!staged) {
+          publish(i, std::move(entry.done));
+          continue;
         }
-        doneChanged.notify_all();
+        // The text is on its way to disk: its memory goes back to the budget.
+        budget.Release(reserved);
+        reserved = 0;
+        commit.Add(std::move(entry));
       }
       budget.Release(reserved);
     }
+    if (busy == 0) commit.Finish();
     {
       std::lock_guard lock(doneMutex);
       ++workersDone;

@@ -110,8 +110,22 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   if (dryRun_) std::cerr << "Dry run: no file was changed.\n";
 }
 
-void TerminalWindow::FileDone(int index, const std::string&, const CompressResult& result, int64_t,
-                              int64_t) {
+// Temporary files that killed runs left beside a file go, when they provably
+// hold nothing but Trimwell's new text; the others are told, also with
+// --quiet, as only the user can tell what they hold.
+void TerminalWindow::SweepBeside(int index, const std::string& path) {
+  const std::string& shown = entries_[static_cast<size_t>(index)].display;
+  size_t cut = shown.find_last_of("/\\");
+  std::string folder = cut == std::string::npos ? "" : shown.substr(0, cut + 1);
+  for (const platform::LeftTemporary& left : sweep_.Sweep(path)) {
+    if (showBar_) std::cerr << "\r\033[K";
+    std::cerr << ForStderr(folder + left.name) << ": " << left.why << "\n";
+  }
+}
+
+void TerminalWindow::FileDone(int index, const std::string& path, const CompressResult& result,
+                              int64_t, int64_t) {
+  if (!dryRun_) SweepBeside(index, path);
   ++done_;
   bytes_ += result.size;
   if (const char* what = Describe(result.outcome)) {

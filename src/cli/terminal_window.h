@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/batch.h"
+#include "platform/stale_temporaries.h"
 
 namespace trimwell::cli {
 
@@ -42,11 +43,13 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   void SetMaximum(int) override {}
   void SetPosition(int) override {}
   void DrawBar(bool final);
+  void SweepBeside(int index, const std::string& path);
 
   std::vector<BatchEntry> entries_;
   bool assumeYes_, dryRun_, quiet_, showBar_;
   int failures_ = 0;
   bool refusedUnasked_ = false;
+  platform::StaleTemporarySweep sweep_;
   int done_ = 0;
   int64_t bytes_ = 0;
   std::chrono::steady_clock::time_point start_, lastDraw_;

@@ -4,8 +4,13 @@
 
 namespace trimwell {
 
-bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotals* totals) {
+bool CompressAll(BatchWindow& window, const CompressOptions& runOptions, BatchTotals* totals) {
   if (!window.Confirm(kConfirmationTitle, kCompressQuestion)) return false;
+  // Each file is flushed on its own; the names in each folder once, when
+  // the run ends, so that a folder of many files waits for the disk once.
+  platform::FolderFlushes folders;
+  CompressOptions options = runOptions;
+  if (!options.folderFlushes) options.folderFlushes = &folders;
   BatchTotals sums;
   int i = 0;
   do {
@@ -26,6 +31,8 @@ bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotal
     window.FileDone(i, path, result, before, after);
     ++i;
   } while (i < window.EntryCount());
+  platform::IoError error;
+  if (!folders.Flush(error)) throw std::runtime_error(error.message);
 
   window.SetStatus(kReadyStatus);
   window.Progress().SetPosition(0);
@@ -41,13 +48,14 @@ int64_t SizeAfterCompress(const std::string& path, const CompressResult& result,
 }
 
 std::string CompressionReportText(int64_t oldTotal, int64_t newTotal) {
-  if (oldTotal == 0) return "Total old size: 0 bytes\rTotal new size: 0 bytes\rCompression percentage: 0%";
+  if (oldTotal == 0)
+    return "Total old size: 0 bytes\rTotal new size: 0 bytes\rCompression percentage: 0%";
   // 128-bit intermediate: 100 times a 64-bit difference does not fit 64 bits.
   __int128 saved = static_cast<__int128>(oldTotal) - newTotal;
   int64_t percent = static_cast<int64_t>(saved * 100 / oldTotal);
-  return "Total old size: " + std::to_string(oldTotal) + " bytes\rTotal new size: " +
-         std::to_string(newTotal) + " bytes\rCompression percentage: " + std::to_string(percent) +
-         "%";
+  return "Total old size: " + std::to_string(oldTotal) +
+         " bytes\rTotal new size: " + std::to_string(newTotal) +
+         " bytes\rCompression percentage: " + std::to_string(percent) + "%";
 }
 
 }  // namespace trimwell

@@ -22,73 +22,122 @@ bool IsFailure(CompressOutcome outcome) {
          outcome == CompressOutcome::ReplaceFailed;
 }
 
-CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
-                               const CompressOptions& options) {
-  CompressResult result;
-  try {
-    platform::IoError measureError;
-    int64_t measured = platform::FileSize(path, platform::ShareMode::Measure, &measureError);
-    int64_t oldSize = measured < 0 ? 0 : measured;
+namespace {
 
-    std::string bytes;
-    platform::IoError error;
-    platform::FileRewrite file;
-    if (!file.Read(path, bytes, kLargestRewritable, error)) {
-      result.outcome =
-          error.code == EFBIG ? CompressOutcome::TooLarge : CompressOutcome::NotReadable;
-      result.size = oldSize;
-      result.error = error.message;
-      return result;
-    }
-    result.size = static_cast<int64_t>(bytes.size());
-    // The line model would end the text at the first NUL and lose the rest.
-    if (std::memchr(bytes.data(), 0, bytes.size())) {
-      result.outcome = CompressOutcome::HoldsNul;
-      return result;
-    }
+// Everything of CompressAndSave up to the rewrite. Gives true, with `result`
+// still to be completed, when the file is to be rewritten with `compacted`.
+bool CompactForRewrite(const std::string& path, ProgressSink& progress,
+                       const CompressOptions& options, platform::FileRewrite& file,
+                       std::string& compacted, CompressResult& result) {
+  platform::IoError measureError;
+  int64_t measured = platform::FileSize(path, platform::ShareMode::Measure, &measureError);
+  int64_t oldSize = measured < 0 ? 0 : measured;
+  result.measured = oldSize;
 
-    std::string compacted;
-    CompactionStats stats = CompactText(bytes, compacted, &progress);
-    result.newSize = static_cast<int64_t>(compacted.size());
-    if (stats.lines == 0) {
-      result.outcome = CompressOutcome::NoLines;
-      return result;
-    }
-    if (result.newSize >= result.size) {
-      result.outcome = CompressOutcome::NotShorter;
-      return result;
-    }
-    if (measured < 0 || result.newSize >= oldSize) {
-      result.outcome = CompressOutcome::NotWritable;
-      result.error =
-          measured < 0 ? measureError.message : "file changed while it was being compacted";
-      return result;
-    }
-    if (!file.CheckReplaceable(error)) {
-      result.outcome =
-          error.code == EMLINK ? CompressOutcome::HardLinked : CompressOutcome::NotWritable;
-      result.error = error.message;
-      return result;
-    }
-    bytes = std::string();  // free the old text before the rewrite
-    if (options.dryRun) {
-      result.outcome = CompressOutcome::WouldRewrite;
-      return result;
-    }
-    if (!file.Replace(compacted, error)) {
-      result.outcome =
-          error.code == ECANCELED ? CompressOutcome::Interrupted : CompressOutcome::ReplaceFailed;
-      // The outcome says it all when a signal asked to stop.
-      if (result.outcome == CompressOutcome::ReplaceFailed) result.error = error.message;
-      return result;
-    }
+  std::string bytes;
+  platform::IoError error;
+  if (!file.Read(path, bytes, kLargestRewritable, error)) {
+    result.outcome = error.code == EFBIG ? CompressOutcome::TooLarge : CompressOutcome::NotReadable;
+    result.size = oldSize;
+    result.error = error.message;
+    return false;
+  }
+  result.size = static_cast<int64_t>(bytes.size());
+  // The line model would end the text at the first NUL and lose the rest.
+  if (std::memchr(bytes.data(), 0, bytes.size())) {
+    result.outcome = CompressOutcome::HoldsNul;
+    return false;
+  }
+
+  CompactionStats stats = CompactText(bytes, compacted, &progress);
+  result.newSize = static_cast<int64_t>(compacted.size());
+  if (stats.lines == 0) {
+    result.outcome = CompressOutcome::NoLines;
+    return false;
+  }
+  if (result.newSize >= result.size) {
+    result.outcome = CompressOutcome::NotShorter;
+    return false;
+  }
+  if (measured < 0 || result.newSize >= oldSize) {
+    result.outcome = CompressOutcome::NotWritable;
+    result.error =
+        measured < 0 ? measureError.message : "file changed while it was being compacted";
+    return false;
+  }
+  if (!file.CheckReplaceable(error)) {
+    result.outcome =
+        error.code == EMLINK ? CompressOutcome::HardLinked : CompressOutcome::NotWritable;
+    result.error = error.message;
+    return false;
+  }
+  if (options.dryRun) {
+    result.outcome = CompressOutcome::WouldRewrite;
+    return false;
+  }
+  return true;
+}
+
+void SetReplaceOutcome(CompressResult& result, const platform::FileRewrite& file, bool replaced,
+                       const platform::IoError& error) {
+  if (replaced) {
     result.outcome = CompressOutcome::Rewritten;
     result.withoutLease = !file.Leased();
-  } catch (const std::bad_alloc&) {
-    result.outcome = CompressOutcome::NotReadable;
-    result.error = "not enough memory";
+    return;
   }
+  result.outcome =
+      error.code == ECANCELED ? CompressOutcome::Interrupted : CompressOutcome::ReplaceFailed;
+  // The outcome says it all when a signal asked to stop.
+  if (result.outcome == CompressOutcome::ReplaceFailed) result.error = error.message;
+}
+
+CompressResult OutOfMemory() {
+  CompressResult result;
+  result.outcome = CompressOutcome::NotReadable;
+  result.error = "not enough memory";
   return result;
+}
+
+}  // namespace
+
+CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
+                               const CompressOptions& options) {
+  try {
+    CompressResult result;
+    platform::FileRewrite file;
+    std::string compacted;
+    if (CompactForRewrite(path, progress, options, file, compacted, result)) {
+      platform::IoError error;
+      bool replaced = file.Replace(compacted, error, options.folderFlushes);
+      SetReplaceOutcome(result, file, replaced, error);
+    }
+    return result;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+}
+
+CompressResult CompressAndStage(const std::string& path, ProgressSink& progress,
+                                const CompressOptions& options, platform::FileRewrite& file,
+                                bool& staged) {
+  staged = false;
+  try {
+    CompressResult result;
+    std::string compacted;
+    if (CompactForRewrite(path, progress, options, file, compacted, result)) {
+      platform::IoError error;
+      staged = file.Stage(compacted, error);
+      if (!staged) SetReplaceOutcome(result, file, false, error);
+    }
+    return result;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+}
+
+void FinishStaged(CompressResult& result, const platform::FileRewrite& file,
+                  const platform::IoError& error) {
+  SetReplaceOutcome(result, file, error.code == 0, error);
 }
 
 }  // namespace trimwell

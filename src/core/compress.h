@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/compactor.h"
+#include "platform/files.h"
+#include "platform/folder_flushes.h"
 
 namespace trimwell {
 
@@ -34,16 +36,31 @@ struct CompressResult {
   // Rewritten without a lease (the file system or the owner gives none):
   // another program's write is then seen only by the last check before the swap.
   bool withoutLease = false;
+  // What MeasureFileSize gave for the file as the compaction began.
+  int64_t measured = 0;
 };
 
 struct CompressOptions {
   bool dryRun = false;  // compute everything, write nothing
+  // Where a rewrite leaves the flush of its folder's names, to be done once
+  // for each folder; none: each rewrite flushes its folder itself.
+  platform::FolderFlushes* folderFlushes = nullptr;
 };
 
 // Compacts one file in place: rewrites it only when the compacted text is
 // strictly shorter than the size MeasureFileSize gave. Never throws.
 CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
                                const CompressOptions& options = {});
+
+// CompressAndSave up to the rewrite, for a group commit: a file to rewrite
+// is left staged in `file` (platform::RewriteGroup), and the result then
+// waits for FinishStaged; `staged` tells which. Never throws.
+CompressResult CompressAndStage(const std::string& path, ProgressSink& progress,
+                                const CompressOptions& options, platform::FileRewrite& file,
+                                bool& staged);
+// The result of a staged file once its group was committed with `error`.
+void FinishStaged(CompressResult& result, const platform::FileRewrite& file,
+                  const platform::IoError& error);
 
 // True for outcomes that the user should hear about as a failure.
 bool IsFailure(CompressOutcome outcome);

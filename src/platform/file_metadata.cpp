@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "platform/rewrite_target.h"
+
 namespace trimwell::platform {
 namespace {
 
@@ -61,11 +63,14 @@ bool CopyMetadata(int from, const struct stat& old, int to, IoError& error) {
   std::map<std::string, std::string> wanted, present;
   int code = 0;
   if (!ReadAttributes(from, wanted, code)) return Fail(error, code, "extended attributes");
+  // The temporary file's marker is never copied: an old file that carries
+  // one (its removal did not reach the disk before a power cut) loses it.
+  wanted.erase(kTemporaryMarker);
   // A new file may have got attributes of its own (a default access list of
-  // the folder): only the old file's may stay.
+  // the folder): only the old file's may stay, and the marker.
   if (!ReadAttributes(to, present, code)) return Fail(error, code, "extended attributes");
   for (const auto& [name, value] : present)
-    if (!wanted.count(name) && fremovexattr(to, name.c_str()) != 0)
+    if (!wanted.count(name) && name != kTemporaryMarker && fremovexattr(to, name.c_str()) != 0)
       return Fail(error, errno, "extended attributes");
 
   if (fchown(to, old.st_uid, old.st_gid) != 0) return Fail(error, errno, "owner");
@@ -84,6 +89,7 @@ bool CopyMetadata(int from, const struct stat& old, int to, IoError& error) {
     return Fail(error, EPERM, setId ? "set-user-ID or set-group-ID bit" : "permissions");
   }
   if (!ReadAttributes(to, present, code)) return Fail(error, code, "extended attributes");
+  present.erase(kTemporaryMarker);
   if (present != wanted) return Fail(error, EPERM, "extended attributes or access list");
   return true;
 }

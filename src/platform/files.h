@@ -50,6 +50,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error
                  const FileStamp* expected = nullptr, bool createIfMissing = false);
 
 struct RewriteTarget;
+class RewriteGroup;
+class FolderFlushes;
 
 // One file read and then replaced, for the compaction. Another program's work
 // comes first, and a failure or a signal at any step leaves the old contents
@@ -64,7 +66,9 @@ struct RewriteTarget;
 // - The new bytes go to a temporary file in the same folder with the old
 //   file's owner, group, mode, extended attributes and access list, are
 //   flushed, and are exchanged with the file in one step; if the file swapped
-//   out is not the one read, untouched, the names are exchanged back.
+//   out is not the one read, untouched, the names are exchanged back. Then
+//   the folder is flushed (at once, or later with others: FolderFlushes), so
+//   that the new name is on disk too.
 // - Files with several hard links, read-only files and files whose metadata
 //   cannot be kept are not replaced.
 class FileRewrite {
@@ -73,6 +77,8 @@ class FileRewrite {
   ~FileRewrite();
   FileRewrite(const FileRewrite&) = delete;
   FileRewrite& operator=(const FileRewrite&) = delete;
+  FileRewrite(FileRewrite&&) noexcept;
+  FileRewrite& operator=(FileRewrite&&) noexcept;
 
   // Opens the regular file that `path` names and reads it whole. Files larger
   // than `maxSize` are refused (EFBIG) without being read.
@@ -82,12 +88,17 @@ class FileRewrite {
   bool CheckReplaceable(IoError& error) const;
   // Replaces the file read with `bytes`. Fails with ESTALE when it changed or
   // was opened for writing since, and ECANCELED when a signal asked to stop.
-  bool Replace(std::string_view bytes, IoError& error);
+  // The folder's flush is left to `folders` when given.
+  bool Replace(std::string_view bytes, IoError& error, FolderFlushes* folders = nullptr);
+  // The first half of Replace, for a RewriteGroup: writes the temporary file
+  // with the file's metadata but neither flushes nor swaps it.
+  bool Stage(std::string_view bytes, IoError& error);
   // False when the file system or the file's owner gave no lease: the rewrite
   // then rests on the lock probes and a last look at the file's size and time.
   bool Leased() const;
 
  private:
+  friend class RewriteGroup;
   std::unique_ptr<RewriteTarget> target_;
 };
 

@@ -1,0 +1,279 @@
+#include "platform/rewrite_target.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <random>
+
+#include "platform/faults.h"
+#include "platform/file_metadata.h"
+#include "platform/folder_flushes.h"
+#include "platform/interrupts.h"
+#include "platform/paths.h"
+#include "platform/secure_path.h"
+#include "platform/share_locks.h"
+
+namespace trimwell::platform {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes, IoError& error) {
+  int injected;
+  if (faults::Take(faults::Point::Write, injected)) return FailWith(error, injected);
+  for (off_t offset = 0; !bytes.empty();) {
+    // A signal to stop is heard between pieces of a large file.
+    if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
+    ssize_t n = pwrite(fd, bytes.data(), std::min<size_t>(bytes.size(), 16 << 20), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FailWith(error, errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return true;
+}
+
+// renameat2 within one folder; `flags` RENAME_EXCHANGE swaps the two names.
+int RenameIn(int folder, const std::string& from, const std::string& to, unsigned flags) {
+  int injected;
+  if (faults::Take(faults::Point::Rename, injected) ||
+      (flags == RENAME_EXCHANGE && faults::Take(faults::Point::Exchange, injected))) {
+    errno = injected;
+    return -1;
+  }
+  return renameat2(folder, from.c_str(), folder, to.c_str(), flags);
+}
+
+// File systems without the exchange (exFAT, NFS, CIFS) say so in these ways.
+bool ExchangeRefused(int code) {
+  return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
+}
+
+std::string RandomName() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%010llu%s", kTemporaryPrefix,
+                static_cast<unsigned long long>(random() % 10000000000ULL), kTemporarySuffix);
+  return name;
+}
+
+}  // namespace
+
+FileStamp StampOf(const struct stat& st) {
+  return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                   static_cast<int64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string MarkerValue(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+bool FlushFile(int fd, IoError& error) {
+  int injected;
+  if (faults::Take(faults::Point::Flush, injected)) return FailWith(error, injected);
+  if (fsync(fd) != 0) return FailWith(error, errno);
+  return true;
+}
+
+bool FlushFolder(int folder, IoError& error) {
+  UniqueFd fd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd || fsync(fd.get()) != 0)
+    return FailWith(error, errno, "cannot flush the folder to disk: " + ErrorText(errno));
+  return true;
+}
+
+// A file without a name is marked and held before anybody can see it. On a
+// file system without such files it is named at once, and marked and held
+// right after.
+bool Temporary::Create(int folder, IoError& error) {
+  static std::atomic<uint64_t> opened{0};
+  order_ = ++opened;
+  folder_ = folder;
+  fd_.reset(openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  for (int attempt = 0; !fd_ && attempt < 100; ++attempt) {
+    std::string name = RandomName();
+    fd_.reset(
+        openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd_) name_ = name;
+    if (!fd_ && errno != EEXIST) break;
+  }
+  if (!fd_) return FailWith(error, errno, "cannot create a temporary file: " + ErrorText(errno));
+  if (!HoldInFlight(fd_.get())) return FailWith(error, errno);
+  // Where the file system keeps no extended attributes the file goes
+  // unmarked, and a stale one is then never taken for ours.
+  struct stat st;
+  if (fstat(fd_.get(), &st) != 0) return FailWith(error, errno);
+  std::string value = MarkerValue(st);
+  marked_ = fsetxattr(fd_.get(), kTemporaryMarker, value.data(), value.size(), 0) == 0;
+  return true;
+}
+
+Temporary::~Temporary() {
+  if (!name_.empty()) unlinkat(folder_, name_.c_str(), 0);
+}
+
+bool Temporary::Name(IoError& error) {
+  if (!name_.empty()) return true;
+  std::string source = "/proc/self/fd/" + std::to_string(fd_.get());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = RandomName();
+    if (linkat(AT_FDCWD, source.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      name_ = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  return FailWith(error, errno, "cannot name a temporary file: " + ErrorText(errno));
+}
+
+bool Temporary::KeepOpenForReading(IoError& error) {
+  UniqueFd reader(openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st, now;
+  if (!reader || fstat(reader.get(), &now) != 0 || fstat(fd_.get(), &st) != 0)
+    return FailWith(error, errno);
+  if (!SameFile(st, now)) return FailWith(error, ESTALE, "the temporary file was replaced");
+  if (!HoldInFlight(reader.get())) return FailWith(error, errno);
+  fd_ = std::move(reader);
+  return true;
+}
+
+bool Temporary::Unmark(IoError& error) {
+  if (marked_ && fremovexattr(fd_.get(), kTemporaryMarker) != 0) return FailWith(error, errno);
+  marked_ = false;
+  return true;
+}
+
+bool RewriteTarget::Open(const std::string& path, IoError& error) {
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) return FailWith(error, ENOENT, "no such drive or share");
+  if (!OpenParentFolder(*host, folder, name, error)) return false;
+  int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  file.reset(openat(folder.get(), name.c_str(), flags));
+  if (!file) return errno == ENOENT ? true : FailWith(error, errno);
+  if (fstat(file.get(), &st) != 0) return FailWith(error, errno);
+  if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
+  if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+  if (!ApplyShareMode(file.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
+  fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+  lease = TakeReadLease(file.get());
+  lockedByOthers = LockedByOthers(file.get());
+  return true;
+}
+
+bool RewriteTarget::Unchanged(const std::string& at) const {
+  struct stat now;
+  if (fstatat(folder.get(), at.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st))
+    return false;
+  if (lease == LeaseState::Held) return LeaseIntact(file.get());
+  return fstat(file.get(), &now) == 0 && StampOf(now) == StampOf(st) && !LockedByOthers(file.get());
+}
+
+bool RewriteTarget::Replaceable(IoError& error) const {
+  if (!file) return true;
+  if ((st.st_mode & 0222) == 0) return FailWith(error, EACCES, "file is read-only");
+  // No rename keeps the other names, and no rewrite in place is all old or
+  // all new bytes at every moment: such files are left alone.
+  if (st.st_nlink > 1)
+    return FailWith(error, EMLINK, "has " + std::to_string(st.st_nlink) + " hard links");
+  if (lease == LeaseState::InUse || lockedByOthers) return FailWith(error, EBUSY, kInUse);
+  return true;
+}
+
+bool RewriteTarget::Stage(std::string_view bytes, IoError& error) {
+  if (!Replaceable(error)) return false;
+  if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
+  auto tmp = std::make_unique<Temporary>();
+  if (!tmp->Create(folder.get(), error) || !WriteAll(tmp->fd(), bytes, error) || !tmp->Name(error))
+    return false;
+  if (file) {
+    if (!CopyMetadata(file.get(), st, tmp->fd(), error)) return false;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(tmp->fd(), 0666 & ~mask) != 0) return FailWith(error, errno);
+  }
+  staged = std::move(tmp);
+  return true;
+}
+
+bool RewriteTarget::SwapStaged(IoError& error) {
+  std::unique_ptr<Temporary> tmp = std::move(staged);
+  if (!tmp) return FailWith(error, EINVAL, "nothing staged");
+  if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
+  if (!tmp->Unmark(error)) return false;
+  if (!file) {
+    // A new file: it must not replace one that appeared meanwhile.
+    if (RenameIn(folder.get(), tmp->name(), name, RENAME_NOREPLACE) != 0)
+      return FailWith(error, errno == EEXIST ? ESTALE : errno,
+                      errno == EEXIST ? "file appeared while it was being written" : "");
+    tmp->Keep();
+    return true;
+  }
+  return SwapIn(*tmp, error);
+}
+
+bool RewriteTarget::Replace(std::string_view bytes, IoError& error, FolderFlushes* folders) {
+  return Stage(bytes, error) && FlushFile(staged->fd(), error) && SwapStaged(error) &&
+         (folders ? folders->Add(folder.get(), error) : FlushFolder(folder.get(), error));
+}
+
+// Puts the new file in place of the old one. The names are exchanged, and only
+// then is it checked that the file swapped out is the one read and that nobody
+// began to write it; otherwise the names are exchanged back. A writer that
+// opened the file just before the exchange thus keeps its file under its name.
+bool RewriteTarget::SwapIn(Temporary& tmp, IoError& error) {
+  const char* const kChanged = "file changed while it was being compacted";
+  // A lease on the new file as well: a writer that opens the name in the
+  // moment between the exchange and a swap back writes to the new file, which
+  // must then stay.
+  if (!tmp.KeepOpenForReading(error)) return false;
+  const UniqueFd& fresh = tmp.descriptor();
+  struct stat freshSt {};
+  if (fstat(fresh.get(), &freshSt) != 0) return FailWith(error, errno);
+  bool freshLeased = TakeReadLease(fresh.get()) == LeaseState::Held;
+
+  if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);
+  if (RenameIn(folder.get(), tmp.name(), name, RENAME_EXCHANGE) != 0) {
+    int code = errno;
+    if (!ExchangeRefused(code)) return FailWith(error, code);
+    // No exchange on this file system: the last check right before a rename.
+    if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);
+    if (RenameIn(folder.get(), tmp.name(), name, 0) != 0) return FailWith(error, errno);
+    tmp.Keep();
+    return true;
+  }
+  if (Unchanged(tmp.name())) return true;  // the temporary name now holds the old file
+
+  // Somebody wrote or replaced the old file meanwhile: give its name back.
+  if (RenameIn(folder.get(), tmp.name(), name, RENAME_EXCHANGE) != 0) {
+    tmp.Keep();
+    return FailWith(error, errno,
+                    std::string(kChanged) + "; its old contents are in " + tmp.name() + ": " +
+                        ErrorText(errno));
+  }
+  struct stat back;
+  bool ours = fstatat(folder.get(), tmp.name().c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
+              SameFile(back, freshSt) && (!freshLeased || LeaseIntact(fresh.get()));
+  if (!ours) {
+    tmp.Keep();
+    return FailWith(
+        error, ESTALE,
+        std::string(kChanged) + "; what was written meanwhile is kept in " + tmp.name());
+  }
+  return FailWith(error, ESTALE, kChanged);
+}
+
+}  // namespace trimwell::platform

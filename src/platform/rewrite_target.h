@@ -1,0 +1,107 @@
+// The parts of a safe rewrite, shared by the one-file rewrite (files.h) and
+// the group commit (rewrite_group.h). Private to the platform layer.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/lease.h"
+#include "platform/unique_fd.h"
+
+namespace trimwell::platform {
+
+// The extended attribute that marks a temporary file as holding only bytes
+// this program wrote: its value is the file's own device and inode, so a copy
+// of it carried to another file does not count. It is set when the file is
+// made and removed before the file takes a user's name.
+inline constexpr const char* kTemporaryMarker = "user.trimwell.temporary";
+// Temporary files are named kTemporaryPrefix, ten digits, kTemporarySuffix.
+inline constexpr const char* kTemporaryPrefix = ".trimwell-new-text-";
+inline constexpr const char* kTemporarySuffix = ".tmp";
+
+FileStamp StampOf(const struct stat& st);
+bool SameFile(const struct stat& a, const struct stat& b);
+// The marker value a file with this status carries.
+std::string MarkerValue(const struct stat& st);
+
+// The new bytes of a file on their way in: made without a name, marked and
+// held as in flight, written, then given a name beside the file. Removed
+// again unless kept; a process that dies leaves at most the named file,
+// which then carries the marker and no in-flight hold. While the name is
+// there, a descriptor of ours holds what it names as in flight: the name
+// goes before the descriptor closes.
+class Temporary {
+ public:
+  Temporary() = default;
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary();
+
+  bool Create(int folder, IoError& error);
+  // Gives the written file its name in the folder (a no-op when it has one).
+  bool Name(IoError& error);
+  // Takes the marker off, before the file becomes a user's file.
+  bool Unmark(IoError& error);
+  // Swaps the descriptor for one open for reading only, which still holds
+  // the file as in flight: a lease can then be taken on it.
+  bool KeepOpenForReading(IoError& error);
+  int fd() const { return fd_.get(); }
+  const UniqueFd& descriptor() const { return fd_; }
+  // Temporaries are numbered in the order they were opened.
+  uint64_t order() const { return order_; }
+  const std::string& name() const { return name_; }
+  // The name no longer holds only our bytes, or is gone: it stays.
+  void Keep() { name_.clear(); }
+
+ private:
+  bool Link(IoError& error);
+
+  UniqueFd fd_;
+  int folder_ = -1;
+  std::string name_;
+  bool marked_ = false;
+  uint64_t order_ = 0;
+};
+
+// The file a rewrite works on: its folder and name as checked, and the file
+// itself open for reading, under a read lease where the file system gives one.
+struct RewriteTarget {
+  UniqueFd folder;
+  std::string name;
+  UniqueFd file;  // empty when the file does not exist
+  struct stat st {};
+  LeaseState lease = LeaseState::Unavailable;
+  bool lockedByOthers = false;
+  std::unique_ptr<Temporary> staged;  // the new bytes, written but maybe not flushed
+
+  bool Open(const std::string& path, IoError& error);
+  // Whether the name still holds the file read, and nobody else has begun to
+  // write or lock it.
+  bool Unchanged(const std::string& at) const;
+  // Why the file must not be replaced; true when it may.
+  bool Replaceable(IoError& error) const;
+
+  // Writes `bytes` to a temporary file beside the file, with its metadata,
+  // without flushing it.
+  bool Stage(std::string_view bytes, IoError& error);
+  // Puts the staged file, flushed by the caller, in place of the file.
+  bool SwapStaged(IoError& error);
+  // Stage, flush, swap, and flush the folder (now, or later with `folders`),
+  // so the new name is on disk.
+  bool Replace(std::string_view bytes, IoError& error, FolderFlushes* folders = nullptr);
+
+ private:
+  bool SwapIn(Temporary& tmp, IoError& error);
+};
+
+// Flushes a file's data and the metadata needed to read it.
+bool FlushFile(int fd, IoError& error);
+// Flushes a folder's names; `folder` may be a path-only descriptor.
+bool FlushFolder(int folder, IoError& error);
+
+}  // namespace trimwell::platform
