@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -246,7 +247,9 @@ TEST_P(RewriteSafetyTest, WithoutALeaseTheLastCheckStillSeesAChange) {
 
 // Rewrites run over and over while a second process appends a numbered line
 // every half millisecond, opening and closing the file each time: every line
-// must be in the file at the end.
+// must be in the file at the end, or in a file the rewrite reported keeping
+// (an append that reached the old file late, while others already went to
+// the new one, leaves the two parts apart).
 TEST_P(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
   constexpr int kLines = 1500;
   drive_.Write("log.html", std::string(2000, ' ') + "<p>start</p>\n");
@@ -263,17 +266,24 @@ TEST_P(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
     _exit(0);
   }
   int runs = 0, rewritten = 0;
-  for (; waitpid(appender, nullptr, WNOHANG) == 0; ++runs)
-    if (Compress("log.html").outcome == CompressOutcome::Rewritten) ++rewritten;
-  std::string text = drive_.Read("log.html");
+  Names files{"log.html"};
+  for (; waitpid(appender, nullptr, WNOHANG) == 0; ++runs) {
+    CompressResult result = Compress("log.html");
+    if (result.outcome == CompressOutcome::Rewritten) ++rewritten;
+    size_t kept = result.error.find("kept in ");
+    if (kept != std::string::npos) files.push_back(result.error.substr(kept + 8));
+  }
+  std::string text;
+  for (const std::string& name : files) text += drive_.Read(name);
   int lost = 0;
   for (int k = 0; k < kLines; ++k)
     if (text.find("<p>line " + std::to_string(k) + "</p>") == std::string::npos) ++lost;
-  std::printf("appender: %d lines, %d runs, %d rewrites, %d lines lost\n", kLines, runs, rewritten,
-              lost);
+  std::printf("appender: %d lines, %d runs, %d rewrites, %zu kept apart, %d lines lost\n", kLines,
+              runs, rewritten, files.size() - 1, lost);
   EXPECT_EQ(lost, 0);
   EXPECT_GT(rewritten, 0);
-  EXPECT_EQ(drive_.List(), Names{"log.html"});
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(drive_.List(), files);
 }
 
 // An editor saves a new version every 2 ms by writing a temporary file and

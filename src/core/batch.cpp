@@ -4,13 +4,8 @@
 
 namespace trimwell {
 
-bool CompressAll(BatchWindow& window, const CompressOptions& runOptions, BatchTotals* totals) {
+bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotals* totals) {
   if (!window.Confirm(kConfirmationTitle, kCompressQuestion)) return false;
-  // Each file is flushed on its own; the names in each folder once, when
-  // the run ends, so that a folder of many files waits for the disk once.
-  platform::FolderFlushes folders;
-  CompressOptions options = runOptions;
-  if (!options.folderFlushes) options.folderFlushes = &folders;
   BatchTotals sums;
   int i = 0;
   do {
@@ -31,8 +26,6 @@ bool CompressAll(BatchWindow& window, const CompressOptions& runOptions, BatchTo
     window.FileDone(i, path, result, before, after);
     ++i;
   } while (i < window.EntryCount());
-  platform::IoError error;
-  if (!folders.Flush(error)) throw std::runtime_error(error.message);
 
   window.SetStatus(kReadyStatus);
   window.Progress().SetPosition(0);

@@ -108,7 +108,7 @@ CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
     std::string compacted;
     if (CompactForRewrite(path, progress, options, file, compacted, result)) {
       platform::IoError error;
-      bool replaced = file.Replace(compacted, error, options.folderFlushes);
+      bool replaced = file.Replace(compacted, error);
       SetReplaceOutcome(result, file, replaced, error);
     }
     return result;

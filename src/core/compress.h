@@ -6,7 +6,6 @@
 
 #include "core/compactor.h"
 #include "platform/files.h"
-#include "platform/folder_flushes.h"
 
 namespace trimwell {
 
@@ -42,9 +41,6 @@ struct CompressResult {
 
 struct CompressOptions {
   bool dryRun = false;  // compute everything, write nothing
-  // Where a rewrite leaves the flush of its folder's names, to be done once
-  // for each folder; none: each rewrite flushes its folder itself.
-  platform::FolderFlushes* folderFlushes = nullptr;
 };
 
 // Compacts one file in place: rewrites it only when the compacted text is

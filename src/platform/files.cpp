@@ -78,9 +78,9 @@ bool FileRewrite::CheckReplaceable(IoError& error) const {
   return target_->Replaceable(error);
 }
 
-bool FileRewrite::Replace(std::string_view bytes, IoError& error, FolderFlushes* folders) {
+bool FileRewrite::Replace(std::string_view bytes, IoError& error) {
   if (!target_->file) return FailWith(error, ENOENT);
-  return target_->Replace(bytes, error, folders);
+  return target_->Replace(bytes, error);
 }
 
 bool FileRewrite::Stage(std::string_view bytes, IoError& error) {

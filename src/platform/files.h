@@ -51,7 +51,6 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error
 
 struct RewriteTarget;
 class RewriteGroup;
-class FolderFlushes;
 
 // One file read and then replaced, for the compaction. Another program's work
 // comes first, and a failure or a signal at any step leaves the old contents
@@ -66,9 +65,10 @@ class FolderFlushes;
 // - The new bytes go to a temporary file in the same folder with the old
 //   file's owner, group, mode, extended attributes and access list, are
 //   flushed, and are exchanged with the file in one step; if the file swapped
-//   out is not the one read, untouched, the names are exchanged back. Then
-//   the folder is flushed (at once, or later with others: FolderFlushes), so
-//   that the new name is on disk too.
+//   out is not the one read, untouched, the names are exchanged back. The
+//   folder is flushed, so that the new name is on disk too, before that last
+//   check: a writer that looked the name up just before the exchange has
+//   then had the time to open the old file and show.
 // - Files with several hard links, read-only files and files whose metadata
 //   cannot be kept are not replaced.
 class FileRewrite {
@@ -88,8 +88,7 @@ class FileRewrite {
   bool CheckReplaceable(IoError& error) const;
   // Replaces the file read with `bytes`. Fails with ESTALE when it changed or
   // was opened for writing since, and ECANCELED when a signal asked to stop.
-  // The folder's flush is left to `folders` when given.
-  bool Replace(std::string_view bytes, IoError& error, FolderFlushes* folders = nullptr);
+  bool Replace(std::string_view bytes, IoError& error);
   // The first half of Replace, for a RewriteGroup: writes the temporary file
   // with the file's metadata but neither flushes nor swaps it.
   bool Stage(std::string_view bytes, IoError& error);

@@ -60,11 +60,19 @@ std::vector<IoError> RewriteGroup::Commit() {
     }
     folders[{st.st_dev, st.st_ino}].push_back(i);
   }
+  // Each swap is settled after the folder flushes: the wait gives a writer
+  // that looked a name up just before its exchange the time to show.
   for (const auto& [id, swapped] : folders) {
     IoError folderError;
-    if (FlushFolder(targets[swapped.front()]->folder.get(), folderError)) continue;
-    for (size_t i : swapped) errors[i] = folderError;
+    bool flushed = FlushFolder(targets[swapped.front()]->folder.get(), folderError);
+    for (size_t i : swapped)
+      if (!flushed) errors[i] = folderError;
   }
+  for (const auto& [id, swapped] : folders)
+    for (size_t i : swapped) {
+      IoError settleError;
+      if (!targets[i]->Settle(settleError)) errors[i] = settleError;
+    }
   return errors;
 }
 

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "platform/faults.h"
 #include "platform/file_metadata.h"
-#include "platform/folder_flushes.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/secure_path.h"
@@ -22,6 +22,23 @@
 
 namespace trimwell::platform {
 namespace {
+
+const char* const kChanged = "file changed while it was being compacted";
+
+// A writer that looked the name up before the exchange reaches the old file
+// a moment later, at times some milliseconds when the machine is busy. A file
+// that was written within kLately before it was read may well have such a
+// writer: its last check waits until kSettleWait after the exchange. Other
+// files, the usual web files of a batch, do not wait.
+constexpr auto kSettleWait = std::chrono::milliseconds(20);
+constexpr auto kLately = std::chrono::milliseconds(100);
+
+bool WrittenLately(const struct stat& st) {
+  auto written = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  return std::chrono::system_clock::now() - written < kLately;
+}
 
 bool WriteAll(int fd, std::string_view bytes, IoError& error) {
   int injected;
@@ -168,6 +185,7 @@ bool RewriteTarget::Open(const std::string& path, IoError& error) {
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
   if (!ApplyShareMode(file.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
   fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+  writtenLately = WrittenLately(st);
   lease = TakeReadLease(file.get());
   lockedByOthers = LockedByOthers(file.get());
   return true;
@@ -175,10 +193,11 @@ bool RewriteTarget::Open(const std::string& path, IoError& error) {
 
 bool RewriteTarget::Unchanged(const std::string& at) const {
   struct stat now;
-  if (fstatat(folder.get(), at.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st))
+  if (fstatat(folder.get(), at.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st) ||
+      StampOf(now) != StampOf(st))
     return false;
   if (lease == LeaseState::Held) return LeaseIntact(file.get());
-  return fstat(file.get(), &now) == 0 && StampOf(now) == StampOf(st) && !LockedByOthers(file.get());
+  return !LockedByOthers(file.get());
 }
 
 bool RewriteTarget::Replaceable(IoError& error) const {
@@ -222,56 +241,75 @@ bool RewriteTarget::SwapStaged(IoError& error) {
     tmp->Keep();
     return true;
   }
-  return SwapIn(*tmp, error);
+  return SwapIn(std::move(tmp), error);
 }
 
-bool RewriteTarget::Replace(std::string_view bytes, IoError& error, FolderFlushes* folders) {
-  return Stage(bytes, error) && FlushFile(staged->fd(), error) && SwapStaged(error) &&
-         (folders ? folders->Add(folder.get(), error) : FlushFolder(folder.get(), error));
+bool RewriteTarget::Replace(std::string_view bytes, IoError& error) {
+  if (!Stage(bytes, error) || !FlushFile(staged->fd(), error) || !SwapStaged(error)) return false;
+  IoError flushError;
+  bool flushed = FlushFolder(folder.get(), flushError);
+  if (!Settle(error)) return false;
+  if (!flushed) error = flushError;
+  return flushed;
 }
 
-// Puts the new file in place of the old one. The names are exchanged, and only
-// then is it checked that the file swapped out is the one read and that nobody
-// began to write it; otherwise the names are exchanged back. A writer that
-// opened the file just before the exchange thus keeps its file under its name.
-bool RewriteTarget::SwapIn(Temporary& tmp, IoError& error) {
-  const char* const kChanged = "file changed while it was being compacted";
+// Exchanges the names of the new file and the old one. A writer that opened
+// the file just before the exchange keeps its file under its name: the check
+// right after the exchange, or Settle, sees it and exchanges back.
+bool RewriteTarget::SwapIn(std::unique_ptr<Temporary> tmp, IoError& error) {
   // A lease on the new file as well: a writer that opens the name in the
   // moment between the exchange and a swap back writes to the new file, which
   // must then stay.
-  if (!tmp.KeepOpenForReading(error)) return false;
-  const UniqueFd& fresh = tmp.descriptor();
-  struct stat freshSt {};
-  if (fstat(fresh.get(), &freshSt) != 0) return FailWith(error, errno);
-  bool freshLeased = TakeReadLease(fresh.get()) == LeaseState::Held;
+  if (!tmp->KeepOpenForReading(error)) return false;
+  if (fstat(tmp->fd(), &freshSt) != 0) return FailWith(error, errno);
+  freshLeased = TakeReadLease(tmp->fd()) == LeaseState::Held;
 
   if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);
-  if (RenameIn(folder.get(), tmp.name(), name, RENAME_EXCHANGE) != 0) {
+  if (RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE) != 0) {
     int code = errno;
     if (!ExchangeRefused(code)) return FailWith(error, code);
     // No exchange on this file system: the last check right before a rename.
     if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);
-    if (RenameIn(folder.get(), tmp.name(), name, 0) != 0) return FailWith(error, errno);
-    tmp.Keep();
+    if (RenameIn(folder.get(), tmp->name(), name, 0) != 0) return FailWith(error, errno);
+    tmp->Keep();
     return true;
   }
-  if (Unchanged(tmp.name())) return true;  // the temporary name now holds the old file
+  // The temporary name now holds the old file. A writer seen already is given
+  // its name back at once, before others open the new file.
+  swappedOut = std::move(tmp);
+  exchangedAt = std::chrono::steady_clock::now();
+  return Unchanged(swappedOut->name()) || Settle(error);
+}
+
+bool RewriteTarget::Settle(IoError& error) {
+  std::unique_ptr<Temporary> tmp = std::move(swappedOut);
+  if (!tmp) return true;
+  if (writtenLately) std::this_thread::sleep_until(exchangedAt + kSettleWait);
+  if (Unchanged(tmp->name())) return true;  // the old file goes with the temporary
+  const UniqueFd& fresh = tmp->descriptor();
 
   // Somebody wrote or replaced the old file meanwhile: give its name back.
-  if (RenameIn(folder.get(), tmp.name(), name, RENAME_EXCHANGE) != 0) {
-    tmp.Keep();
-    return FailWith(error, errno,
-                    std::string(kChanged) + "; its old contents are in " + tmp.name() + ": " +
-                        ErrorText(errno));
+  if (RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE) != 0) {
+    int code = errno;
+    std::string kept = tmp->name();
+    tmp->Keep();
+    return FailWith(
+        error, code,
+        std::string(kChanged) + "; its old contents are in " + kept + ": " + ErrorText(code));
   }
+  IoError ignored;  // the names are back as they were; the flush only makes it last
+  FlushFolder(folder.get(), ignored);
+  // A writer that looked the name up before this exchange may reach the new
+  // file late too.
+  if (writtenLately) std::this_thread::sleep_for(kSettleWait);
   struct stat back;
-  bool ours = fstatat(folder.get(), tmp.name().c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
+  bool ours = fstatat(folder.get(), tmp->name().c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
               SameFile(back, freshSt) && (!freshLeased || LeaseIntact(fresh.get()));
   if (!ours) {
-    tmp.Keep();
-    return FailWith(
-        error, ESTALE,
-        std::string(kChanged) + "; what was written meanwhile is kept in " + tmp.name());
+    std::string kept = tmp->name();
+    tmp->Keep();
+    return FailWith(error, ESTALE,
+                    std::string(kChanged) + "; what was written meanwhile is kept in " + kept);
   }
   return FailWith(error, ESTALE, kChanged);
 }

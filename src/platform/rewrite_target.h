@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,7 +78,14 @@ struct RewriteTarget {
   struct stat st {};
   LeaseState lease = LeaseState::Unavailable;
   bool lockedByOthers = false;
+  bool writtenLately = false;         // written just before it was read: a writer may be at work
   std::unique_ptr<Temporary> staged;  // the new bytes, written but maybe not flushed
+  // After the exchange, until Settle: the old file, under the temporary's
+  // name, and what is known of the new one.
+  std::unique_ptr<Temporary> swappedOut;
+  struct stat freshSt {};
+  bool freshLeased = false;
+  std::chrono::steady_clock::time_point exchangedAt;
 
   bool Open(const std::string& path, IoError& error);
   // Whether the name still holds the file read, and nobody else has begun to
@@ -89,14 +97,23 @@ struct RewriteTarget {
   // Writes `bytes` to a temporary file beside the file, with its metadata,
   // without flushing it.
   bool Stage(std::string_view bytes, IoError& error);
-  // Puts the staged file, flushed by the caller, in place of the file.
+  // Puts the staged file, flushed by the caller, in place of the file: the
+  // names are exchanged, and the old file waits under the temporary's name
+  // for Settle.
   bool SwapStaged(IoError& error);
-  // Stage, flush, swap, and flush the folder (now, or later with `folders`),
-  // so the new name is on disk.
-  bool Replace(std::string_view bytes, IoError& error, FolderFlushes* folders = nullptr);
+  // Checks again, after the folder's flush, that the file swapped out is the
+  // one read and that nobody began to write it; otherwise exchanges the
+  // names back. A writer that looked the name up just before the exchange
+  // may open the old file only a moment after the check that follows the
+  // exchange: the flush's wait gives it that moment to show, so its write
+  // is not lost with the old file. A file written just before it was read
+  // may well have such a writer: it waits some milliseconds more.
+  bool Settle(IoError& error);
+  // Stage, flush, swap, flush the folder and settle: the new name is on disk.
+  bool Replace(std::string_view bytes, IoError& error);
 
  private:
-  bool SwapIn(Temporary& tmp, IoError& error);
+  bool SwapIn(std::unique_ptr<Temporary> tmp, IoError& error);
 };
 
 // Flushes a file's data and the metadata needed to read it.
