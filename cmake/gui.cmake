@@ -12,6 +12,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
+  src/vcl/frame_pacer.cpp
   src/vcl/items_model.cpp
   src/vcl/jpeg_picture.cpp
   src/vcl/list_box.cpp
