@@ -111,7 +111,11 @@ run_list() {
   done
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)]; else printf "-" }'; }
+# median [DECIMALS]: the median of the numbers on standard input.
+median() {
+  sort -g | awk -v d="${1:-1}" '{ v[NR] = $1 }
+    END { if (NR) printf "%." d "f", v[int((NR + 1) / 2)]; else printf "-" }'
+}
 # Each run's ratio window / CLI, window and CLI measured back to back.
 ratios() {  # NAME PLATFORM
   awk -v p="$2" '$1 == "window" && $2 == p { w[++n] = $3 } $1 == "cli" { c[++m] = $2 }
@@ -140,7 +144,7 @@ done
     echo "| $name | $entries | \`trimwell-cli --jobs 1\` | $cli_ms | 1.00x | |"
     for platform in "${platforms[@]}"; do
       ms=$(awk -v p="$platform" '$1 == "window" && $2 == p { print $3 }' "$work/$name.txt" | median)
-      echo "| $name | $entries | window ($platform) | $ms | $(ratios "$name" "$platform" | median)x |" \
+      echo "| $name | $entries | window ($platform) | $ms | $(ratios "$name" "$platform" | median 2)x |" \
         "${goal}x |"
     done
   done
