@@ -8,7 +8,9 @@
 #     list, Compress All clicked, from the confirmation until the report; it
 #     also posts an event every 10 ms during the run and reports how long the
 #     window took to answer (worst, median), against 100 ms;
-#   - trimwell-cli --jobs 1 --yes --quiet --list LIST, the whole command.
+#   - trimwell-cli --jobs 1 --yes --quiet --list LIST, the whole command, and
+#     its start and list reading alone (--list-only over the same list), so
+#     that the window is also set against the CLI's loop alone.
 # Each run works on a fresh copy of the corpus (cp -r + sync), window and CLI
 # back to back; the first run of each list checks that both leave
 # byte-identical trees. The window runs on a virtual X screen (Xvfb with
@@ -78,7 +80,7 @@ else
 fi
 
 # run_list NAME: RUNS pairs (window on each platform, then the CLI), each on
-# a fresh copy; lines "window PLATFORM MS WORST MEDIAN", "cli MS" and "load
+# a fresh copy; lines "window PLATFORM MS WORST MEDIAN", "cli MS", "start MS" and "load
 # LOAD" go to $work/NAME.txt.
 run_list() {
   local name=$1 list=$work/$1.list results=$work/$1.txt run platform line start ms
@@ -98,6 +100,10 @@ run_list() {
     "$cli" --jobs 1 --yes --quiet --list "$list"
     ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
     echo "cli $ms" >>"$results"
+    # What of that is the CLI's start and reading the list, not the loop.
+    start=${EPOCHREALTIME/[.,]/}
+    "$cli" --list-only --list "$list" >/dev/null
+    echo "start $(((${EPOCHREALTIME/[.,]/} - start) / 1000))" >>"$results"
     if ((run == 1)); then
       for platform in "${platforms[@]}"; do
         diff -r "$work/window.$platform" "$tree" >/dev/null ||
@@ -116,10 +122,13 @@ median() {
   sort -g | awk -v d="${1:-1}" '{ v[NR] = $1 }
     END { if (NR) printf "%." d "f", v[int((NR + 1) / 2)]; else printf "-" }'
 }
-# Each run's ratio window / CLI, window and CLI measured back to back.
-ratios() {  # NAME PLATFORM
-  awk -v p="$2" '$1 == "window" && $2 == p { w[++n] = $3 } $1 == "cli" { c[++m] = $2 }
-    END { for (i = 1; i <= n && i <= m; i++) printf "%.3f\n", w[i] / c[i] }' "$work/$1.txt"
+# Each run's ratio window / CLI, window and CLI measured back to back; with
+# "loop", against the CLI less its start and list reading.
+ratios() {  # NAME PLATFORM [loop]
+  awk -v p="$2" -v loop="${3:-}" '$1 == "window" && $2 == p { w[++n] = $3 }
+    $1 == "cli" { c[++m] = $2 } $1 == "start" { s[++k] = $2 }
+    END { for (i = 1; i <= n && i <= m; i++) printf "%.3f\n", w[i] / (c[i] - (loop ? s[i] : 0)) }' \
+    "$work/$1.txt"
 }
 
 mkdir -p "$out"
@@ -136,18 +145,23 @@ for name in once many; do
 done
 {
   cat "$report.head"
-  echo "| list | entries | what | median ms | ratio to the CLI (median of runs) | goal |"
-  echo "| --- | ---: | --- | ---: | ---: | ---: |"
+  echo "| list | entries | what | median ms | ratio to the CLI | to its loop alone | goal |"
+  echo "| --- | ---: | --- | ---: | ---: | ---: | ---: |"
   for name in once many; do
     entries=$(wc -l <"$work/$name.list")
     cli_ms=$(awk '$1 == "cli" { print $2 }' "$work/$name.txt" | median)
-    echo "| $name | $entries | \`trimwell-cli --jobs 1\` | $cli_ms | 1.00x | |"
+    start_ms=$(awk '$1 == "start" { print $2 }' "$work/$name.txt" | median)
+    echo "| $name | $entries | \`trimwell-cli --jobs 1\` (start and list: $start_ms) | $cli_ms |" \
+      "1.00x | | |"
     for platform in "${platforms[@]}"; do
       ms=$(awk -v p="$platform" '$1 == "window" && $2 == p { print $3 }' "$work/$name.txt" | median)
-      echo "| $name | $entries | window ($platform) | $ms | $(ratios "$name" "$platform" | median 2)x |" \
-        "${goal}x |"
+      echo "| $name | $entries | window ($platform) | $ms | $(ratios "$name" "$platform" | median 2)x" \
+        "| $(ratios "$name" "$platform" loop | median 2)x | ${goal}x |"
     done
   done
+  echo
+  echo "Ratios are medians of each run's ratio (window and CLI back to back); the loop alone is"
+  echo "the CLI's time less that of \`trimwell-cli --list-only\` over the same list."
   echo
   echo "Answer time: an event posted every 10 ms during the run, until the window handled it."
   echo
