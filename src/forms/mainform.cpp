@@ -114,6 +114,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMain::~TMain() {
+  // The pacer scrolls the list before each paint: it goes before the list.
+  delete pacer_;
   if (Main == this) Main = nullptr;
 }
 
