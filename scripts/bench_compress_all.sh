@@ -12,11 +12,11 @@
 #     its start and list reading alone (--list-only over the same list), so
 #     that the window is also set against the CLI's loop alone.
 # Each run works on a fresh copy of the corpus (cp -r + sync), window and CLI
-# back to back; the first run of each list checks that both leave
-# byte-identical trees. The window runs on a virtual X screen (Xvfb with
-# openbox, the xcb platform) when both are installed, and on Qt's offscreen
-# platform. Medians of RUNS; the ratio window / CLI is set against the goal
-# 1.3. Results go to bench/out/compress_all.md.
+# back to back, in turns first; the first round of each list checks that
+# both leave byte-identical trees. The window runs on a virtual X screen
+# (Xvfb with openbox, the xcb platform) when both are installed, and on Qt's
+# offscreen platform. Medians of RUNS; the ratio window / CLI is set against
+# the goal 1.3. Results go to bench/out/compress_all.md.
 #
 #   scripts/bench_compress_all.sh [RUNS] [REPEAT]   (RUNS 5 by default)
 set -euo pipefail
@@ -79,42 +79,54 @@ else
   echo "No Xvfb and openbox: the xcb platform is left out."
 fi
 
-# run_list NAME: RUNS pairs (window on each platform, then the CLI), each on
-# a fresh copy; lines "window PLATFORM MS WORST MEDIAN", "cli MS", "start MS" and "load
-# LOAD" go to $work/NAME.txt.
+# run_list NAME: RUNS rounds of the window on each platform and the CLI, each
+# on a fresh copy, back to back (the CLI last in odd rounds, first in even
+# ones, so that neither always follows the other); lines "window PLATFORM MS
+# WORST MEDIAN", "cli MS", "start MS" and "load LOAD" go to $work/NAME.txt.
 run_list() {
-  local name=$1 list=$work/$1.list results=$work/$1.txt run platform line start ms
+  local name=$1 list=$work/$1.list results=$work/$1.txt run platform
   : >"$results"
   for ((run = 1; run <= runs; run++)); do
+    ((run % 2 == 0)) && run_cli "$list" "$results"
     for platform in "${platforms[@]}"; do
       fresh_copy
       echo "load $(cut -d' ' -f1 /proc/loadavg)" >>"$results"
-      line=$(QT_QPA_PLATFORM=$platform "$bench" "$list" 10 | tee "$work/last.txt" |
-        awk '$1 == "run" { r = $2 } $1 == "answer" { a = $2 " " $3 } END { print r, a }')
+      QT_QPA_PLATFORM=$platform "$bench" "$list" 10 >"$work/last.txt"
       grep -qx ok "$work/last.txt" || { cat "$work/last.txt" >&2; exit 1; }
-      echo "window $platform $line" >>"$results"
-      if ((run == 1)); then rm -rf "$work/window.$platform" && mv "$tree" "$work/window.$platform"; fi
+      echo "window $platform $(awk '$1 == "run" { r = $2 } $1 == "answer" { a = $2 " " $3 }
+        END { print r, a }' "$work/last.txt")" >>"$results"
+      if ((run == 1)); then
+        rm -rf "$work/window.$platform"
+        mv "$tree" "$work/window.$platform"
+      fi
     done
-    fresh_copy
-    start=${EPOCHREALTIME/[.,]/}
-    "$cli" --jobs 1 --yes --quiet --list "$list"
-    ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
-    echo "cli $ms" >>"$results"
-    # What of that is the CLI's start and reading the list, not the loop.
-    start=${EPOCHREALTIME/[.,]/}
-    "$cli" --list-only --list "$list" >/dev/null
-    echo "start $(((${EPOCHREALTIME/[.,]/} - start) / 1000))" >>"$results"
+    ((run % 2 == 1)) && run_cli "$list" "$results"
     if ((run == 1)); then
       for platform in "${platforms[@]}"; do
-        diff -r "$work/window.$platform" "$tree" >/dev/null ||
-          { echo "$name: the window ($platform) and trimwell-cli left different trees" >&2; exit 1; }
+        if ! diff -r "$work/window.$platform" "$tree" >/dev/null; then
+          echo "$name: the window ($platform) and trimwell-cli left different trees" >&2
+          exit 1
+        fi
         rm -rf "$work/window.$platform"
       done
       echo "$name: the window and trimwell-cli left byte-identical trees"
     fi
-    echo "$name run $run/$runs: $(grep -v '^load' "$results" | tail -n $((${#platforms[@]} + 1)) |
+    echo "$name run $run/$runs: $(grep -v '^load' "$results" | tail -n $((${#platforms[@]} + 2)) |
       tr '\n' ' ')"
   done
+}
+
+# run_cli LIST RESULTS: trimwell-cli over a fresh copy, then its start and
+# list reading alone (--list-only over the same list), not the loop.
+run_cli() {
+  local start
+  fresh_copy
+  start=${EPOCHREALTIME/[.,]/}
+  "$cli" --jobs 1 --yes --quiet --list "$1"
+  echo "cli $(((${EPOCHREALTIME/[.,]/} - start) / 1000))" >>"$2"
+  start=${EPOCHREALTIME/[.,]/}
+  "$cli" --list-only --list "$1" >/dev/null
+  echo "start $(((${EPOCHREALTIME/[.,]/} - start) / 1000))" >>"$2"
 }
 
 # median [DECIMALS]: the median of the numbers on standard input.
@@ -155,7 +167,8 @@ done
       "1.00x | | |"
     for platform in "${platforms[@]}"; do
       ms=$(awk -v p="$platform" '$1 == "window" && $2 == p { print $3 }' "$work/$name.txt" | median)
-      echo "| $name | $entries | window ($platform) | $ms | $(ratios "$name" "$platform" | median 2)x" \
+      echo "| $name | $entries | window ($platform) | $ms" \
+        "| $(ratios "$name" "$platform" | median 2)x" \
         "| $(ratios "$name" "$platform" loop | median 2)x | ${goal}x |"
     done
   done
@@ -171,7 +184,8 @@ done
     for platform in "${platforms[@]}"; do
       worst=$(awk -v p="$platform" '$1 == "window" && $2 == p { print $4 }' "$work/$name.txt" |
         sort -g | tail -n1)
-      med=$(awk -v p="$platform" '$1 == "window" && $2 == p { print $5 }' "$work/$name.txt" | median)
+      med=$(awk -v p="$platform" '$1 == "window" && $2 == p { print $5 }' "$work/$name.txt" |
+        median)
       echo "| $name | $platform | $worst | $med | < $answer_goal |"
     done
   done
