@@ -12,6 +12,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
+  src/vcl/frame_pacer.cpp
   src/vcl/items_model.cpp
   src/vcl/jpeg_picture.cpp
   src/vcl/list_box.cpp
@@ -118,4 +119,6 @@ if(TRIMWELL_BENCH)
   target_link_libraries(trimwell_folder_list_bench PRIVATE trimwell_controls benchmark::benchmark)
   add_executable(trimwell_add_directory_bench bench/add_directory_bench.cpp)
   target_link_libraries(trimwell_add_directory_bench PRIVATE trimwell_forms)
+  add_executable(trimwell_compress_all_bench bench/compress_all_bench.cpp)
+  target_link_libraries(trimwell_compress_all_bench PRIVATE trimwell_forms Threads::Threads)
 endif()

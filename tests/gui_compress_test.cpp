@@ -2,6 +2,7 @@
 // the window stays usable, with files dropped and entries deleted mid-run.
 #include <QKeyEvent>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -39,6 +40,43 @@ class RunWatcher {
   TMain& form_;
   std::function<void(const std::string&)> onStatus_;
   QTimer timer_;
+};
+
+// Whether the list's view shows the row whole.
+bool RowInView(vcl::ListBox& list, int row) {
+  const QRect rect = list.visualRect(list.model()->index(row, 0));
+  return rect.isValid() && rect.top() >= 0 && rect.bottom() < list.viewport()->height();
+}
+
+// What the window last painted: the status text, the bar's position, and the
+// caret's row with whether the list's view showed it whole.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(TMain& form) : form_(form) {
+    form.Panel2->installEventFilter(this);
+    form.ProgressBar1->installEventFilter(this);
+    form.ListBox1->viewport()->installEventFilter(this);
+  }
+
+  std::string status;
+  int barPosition = -1;
+  int caretRow = -1;
+  bool caretInView = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    if (watched == form_.Panel2) status = form_.Panel2->text().toStdString();
+    if (watched == form_.ProgressBar1) barPosition = form_.ProgressBar1->value();
+    if (watched == form_.ListBox1->viewport()) {
+      caretRow = form_.ListBox1->ItemIndex();
+      caretInView = RowInView(*form_.ListBox1, caretRow);
+    }
+    return false;
+  }
+
+ private:
+  TMain& form_;
 };
 
 class CompressAllTest : public MainWindowTest {
@@ -111,6 +149,57 @@ TEST_F(CompressAllTest, FilesNamedInLatin1AreDroppedShownAndCompacted) {
   ASSERT_EQ(boxes.size(), 2u);  // the question and the report
   EXPECT_EQ(LastBox().text,
             "Total old size: 19 bytes\rTotal new size: 11 bytes\rCompression percentage: 42%");
+}
+
+// A run over more entries than the list shows, in a window that paints no
+// more often than its screen can show: whenever it paints, it shows the
+// entry in hand in view with its status, and at the end what it shows is the
+// end state, with the last entry scrolled into view for the report.
+TEST_F(CompressAllTest, TheWindowShowsTheEntryInHandAndAtTheEndTheEndState) {
+  constexpr int kEntries = 60;
+  std::vector<std::string> names;
+  for (int i = 0; i < kEntries; ++i) {
+    names.push_back("p" + std::to_string(i) + ".htm");
+    drive.Write(names.back(), kLoose);
+  }
+  Add(names);
+  QApplication::processEvents();
+  PaintRecorder painted(*form);
+  ASSERT_FALSE(RowInView(*form->ListBox1, 29));
+
+  bool paintedMidRun = false;
+  RunWatcher watcher(*form, [&](const std::string& status) {
+    if (status != "30/60") return;
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 29);
+    // Events go on being dispatched until the window paints this state.
+    paintedMidRun = QTest::qWaitFor([&] {
+      QApplication::processEvents();
+      return painted.status == "30/60" && painted.caretRow == 29;
+    });
+    EXPECT_TRUE(painted.caretInView);
+    EXPECT_EQ(painted.barPosition, form->ProgressBar1->value());
+  });
+  bool inViewAtReport = false;
+  vcl::SetBoxAnswerer([&](const vcl::BoxRequest& box) {
+    boxes.push_back(box);
+    inViewAtReport = RowInView(*form->ListBox1, form->ListBox1->ItemIndex());
+    return box.buttons == vcl::BoxButtons::Ok ? BoxResult::Ok : BoxResult::Yes;
+  });
+  Run();
+
+  EXPECT_TRUE(paintedMidRun);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(LastBox().title, "Compression Report");
+  EXPECT_TRUE(inViewAtReport);
+  EXPECT_EQ(form->ListBox1->ItemIndex(), kEntries - 1);
+  EXPECT_EQ(form->Panel2->Caption(), "Ready");
+  EXPECT_EQ(form->ProgressBar1->Position(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return painted.status == "Ready" && painted.barPosition == 0 &&
+           painted.caretRow == kEntries - 1;
+  }));
+  EXPECT_TRUE(painted.caretInView);
+  EXPECT_EQ(drive.Read(names.back()), kTight);
 }
 
 TEST_F(CompressAllTest, MissingFilesAndFoldersCountZero) {

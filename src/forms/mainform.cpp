@@ -37,6 +37,7 @@ namespace {
 
 const QSize kOuterSize(244, 345);  // at start, and the smallest the window gets
 constexpr int kCaptionWidthLimit = 400;
+constexpr int kStatusStripHeight = 19;
 constexpr const char* kTextEditor = "xdg-open";
 constexpr const char* kHtmlFilter =
     "HTML Files (*.*htm*;*.*asp*;*.*php*;*.cfm)|*.*htm*;*.*asp*;*.*php*;*.cfm";
@@ -74,7 +75,9 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
     path = form_.ListBox1->Item(index);
     return true;
   }
-  void SetItemIndex(int index) override { form_.ListBox1->SetItemIndex(index); }
+  // The list scrolls to the caret when the window is next painted (at most
+  // once a frame during the run) or before the report, not for each file.
+  void SetItemIndex(int index) override { form_.ListBox1->MoveCaret(index); }
   void SetStatus(const std::string& text) override { form_.Panel2->SetCaption(text); }
   ProgressSink& Progress() override { return *this; }
   void ProcessMessages() override { vcl::Application::ProcessMessages(); }
@@ -83,6 +86,7 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
            vcl::BoxResult::Yes;
   }
   void ShowReport(const std::string& title, const std::string& text) override {
+    form_.ListBox1->ScrollToCaret();
     vcl::MessageBox(text, title, vcl::BoxIcon::None, vcl::BoxButtons::Ok);
   }
 
@@ -105,9 +109,13 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
   setMinimumSize(kOuterSize);
   resize(kOuterSize);
   setWindowTitle(kProductCaption);
+  pacer_ = new vcl::FramePacer(this);
+  pacer_->BeforePaint = [this] { ListBox1->ScrollToCaret(); };
 }
 
 TMain::~TMain() {
+  // The pacer scrolls the list before each paint: it goes before the list.
+  delete pacer_;
   if (Main == this) Main = nullptr;
 }
 
@@ -148,14 +156,16 @@ void TMain::CreateControls() {
   column->addWidget(Panel3);
 
   Panel1 = new vcl::Panel(client);
-  Panel1->setFixedHeight(19);
+  Panel1->setFixedHeight(kStatusStripHeight);
   auto* strip = new QHBoxLayout(Panel1);
   strip->setContentsMargins(0, 0, 0, 0);
   strip->setSpacing(0);
   ProgressBar1 = new vcl::ProgressBar(Panel1);
   strip->addWidget(ProgressBar1, 1);
   Panel2 = new vcl::Panel(Panel1);
-  Panel2->setFixedWidth(70);
+  // A fixed size: a new status text then repaints the panel alone, where a
+  // text that could change its size would lay out the whole window again.
+  Panel2->setFixedSize(70, kStatusStripHeight);
   Panel2->setFont(vcl::PixelFont({"Times New Roman"}, 11));
   Panel2->SetCaption(kReadyStatus);
   strip->addWidget(Panel2);
@@ -358,9 +368,15 @@ void TMain::CompressAll() {
   // While the run lets events through, a close request waits for its end.
   struct RunScope {
     TMain& form;
-    explicit RunScope(TMain& f) : form(f) { ++form.runDepth_; }
+    explicit RunScope(TMain& f) : form(f) {
+      ++form.runDepth_;
+      form.pacer_->SetPacing(true);
+    }
     ~RunScope() {
-      if (--form.runDepth_ == 0 && form.closePending_) {
+      if (--form.runDepth_ > 0) return;
+      form.pacer_->SetPacing(false);
+      form.ListBox1->ScrollToCaret();  // also when an error ended the run before its report
+      if (form.closePending_) {
         form.closePending_ = false;
         QTimer::singleShot(0, &form, [f = &form] { f->close(); });
       }

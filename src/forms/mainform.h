@@ -14,6 +14,7 @@
 #include "vcl/application.h"
 #include "vcl/controls.h"
 #include "vcl/file_dialog.h"
+#include "vcl/frame_pacer.h"
 #include "vcl/list_box.h"
 
 class QAction;
@@ -110,6 +111,8 @@ class TMain : public QMainWindow {
   std::optional<QSize> otherStateExtra_;
   int runDepth_ = 0;           // batch runs in progress (they let events through)
   bool closePending_ = false;  // a close asked for during a run
+  // Paints the window at most once a frame while a run changes it per file.
+  vcl::FramePacer* pacer_;
 };
 
 // The one main window.

@@ -76,8 +76,23 @@ bool ListBox::Selected(int index) const {
 }
 
 void ListBox::SetItemIndex(int index) {
-  QModelIndex row = model()->index(index, 0);
-  selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+  MoveCaret(index);
+  ScrollToCaret();
+}
+
+void ListBox::MoveCaret(int index) {
+  // The view would scroll to a new current row by itself.
+  const bool autoScroll = hasAutoScroll();
+  setAutoScroll(false);
+  selectionModel()->setCurrentIndex(model()->index(index, 0), QItemSelectionModel::NoUpdate);
+  setAutoScroll(autoScroll);
+  caretScrollPending_ = true;
+}
+
+void ListBox::ScrollToCaret() {
+  if (!caretScrollPending_) return;
+  caretScrollPending_ = false;
+  QModelIndex row = currentIndex();
   if (!row.isValid()) return;
   if (!rowsAdded_) {
     scrollTo(row);

@@ -41,7 +41,15 @@ class ListBox : public QListWidget {
 
   // The caret's row, or -1 for an empty list.
   int ItemIndex() const { return currentRow(); }
+  // Moves the caret and scrolls its row into view.
   void SetItemIndex(int index);
+  // Moves the caret and leaves the scroll to ScrollToCaret, for a caret that
+  // moves many times before the list is next painted: one scroll then
+  // follows it, where a scroll per move would move the rows on screen (and
+  // ask the display where the mouse is) each time.
+  void MoveCaret(int index);
+  // Scrolls the caret's row into view if a MoveCaret left it to this.
+  void ScrollToCaret();
 
   int ItemHeight() const { return itemHeight_; }
 
@@ -59,6 +67,7 @@ class ListBox : public QListWidget {
  private:
   int itemHeight_;
   bool rowsAdded_ = false;              // rows added since the last layout
+  bool caretScrollPending_ = false;     // the caret moved, its scroll left to ScrollToCaret
   QPersistentModelIndex scrollTarget_;  // the row to scroll to after the next layout
 };
 
