@@ -1,7 +1,9 @@
 // The platform file layer: the safe rewrite and its protections, measuring
 // sizes, and filename-list files.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include "core/filename_list.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/lease.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -102,6 +105,33 @@ TEST_F(FilesTest, FailedStepKeepsOriginalAndLeavesNoTemporaryFile) {
 
 // No rename keeps a second name, and no rewrite in place is all old or all
 // new bytes at every moment: a file with several names is left alone.
+// A lease's break signal that the kernel cannot queue comes as a plain SIGIO,
+// which names no file: the program lives on and gives the broken lease up, so
+// the other program's open goes ahead at once instead of after 45 seconds.
+TEST_F(FilesTest, PlainSigioGivesTheBrokenLeaseUp) {
+  drive_.Write("page.htm", kOld);
+  const std::string host = drive_.Host("page.htm");
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(platform::TakeReadLease(fd), platform::LeaseState::Held);
+  // Every signal but SIGIO held back, the lease's own break signal too.
+  sigset_t all, saved;
+  sigfillset(&all);
+  sigdelset(&all, SIGIO);
+  sigprocmask(SIG_BLOCK, &all, &saved);
+  pid_t writer = fork();
+  if (writer == 0) _exit(open(host.c_str(), O_WRONLY | O_APPEND) >= 0 ? 0 : 1);
+  while (fcntl(fd, F_GETLEASE) == F_RDLCK) usleep(100);  // the break is under way
+  kill(getpid(), SIGIO);
+  int status = -1;
+  for (int waited = 0; waitpid(writer, &status, WNOHANG) == 0 && waited < 500; ++waited)
+    usleep(10000);
+  if (status == -1) kill(writer, SIGKILL), waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer still waits";
+  EXPECT_FALSE(platform::LeaseIntact(fd));
+  close(fd);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
 TEST_F(FilesTest, HardLinkedFileIsSkipped) {
   drive_.Write("a.htm", kOld);
   ASSERT_EQ(link(drive_.Host("a.htm").c_str(), drive_.Host("b.htm").c_str()), 0);

@@ -270,8 +270,9 @@ TEST_P(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
   for (; waitpid(appender, nullptr, WNOHANG) == 0; ++runs) {
     CompressResult result = Compress("log.html");
     if (result.outcome == CompressOutcome::Rewritten) ++rewritten;
-    size_t kept = result.error.find("kept in ");
-    if (kept != std::string::npos) files.push_back(result.error.substr(kept + 8));
+    size_t kept = result.error.find(".trimwell-");
+    if (kept != std::string::npos)
+      files.push_back(result.error.substr(kept, result.error.find(':', kept) - kept));
   }
   std::string text;
   for (const std::string& name : files) text += drive_.Read(name);

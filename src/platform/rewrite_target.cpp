@@ -276,9 +276,10 @@ bool RewriteTarget::SwapIn(std::unique_ptr<Temporary> tmp, IoError& error) {
   }
   // The temporary name now holds the old file. A writer seen already is given
   // its name back at once, before others open the new file.
+  if (!Unchanged(tmp->name())) return SwapBack(std::move(tmp), error);
   swappedOut = std::move(tmp);
   exchangedAt = std::chrono::steady_clock::now();
-  return Unchanged(swappedOut->name()) || Settle(error);
+  return true;
 }
 
 bool RewriteTarget::Settle(IoError& error) {
@@ -286,25 +287,40 @@ bool RewriteTarget::Settle(IoError& error) {
   if (!tmp) return true;
   if (writtenLately) std::this_thread::sleep_until(exchangedAt + kSettleWait);
   if (Unchanged(tmp->name())) return true;  // the old file goes with the temporary
-  const UniqueFd& fresh = tmp->descriptor();
+  return SwapBack(std::move(tmp), error);
+}
 
-  // Somebody wrote or replaced the old file meanwhile: give its name back.
-  if (RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE) != 0) {
-    int code = errno;
+// Gives the name back to the file swapped out, which somebody wrote or
+// replaced meanwhile; `tmp` holds it.
+bool RewriteTarget::SwapBack(std::unique_ptr<Temporary> tmp, IoError& error) {
+  const UniqueFd& fresh = tmp->descriptor();
+  auto keepOld = [&](int code, const std::string& why) {
     std::string kept = tmp->name();
     tmp->Keep();
-    return FailWith(
-        error, code,
-        std::string(kChanged) + "; its old contents are in " + kept + ": " + ErrorText(code));
+    return FailWith(error, code,
+                    std::string(kChanged) + "; its old contents" + why + " are in " + kept);
+  };
+  auto holdsNew = [&](const std::string& at) {
+    struct stat now;
+    return fstatat(folder.get(), at.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(now, freshSt);
+  };
+
+  // Somebody wrote the old file meanwhile: its name goes back to it, but only
+  // from our new file. A file another program has put in place since stays.
+  if (!holdsNew(name)) return keepOld(ESTALE, ", with what was written to them meanwhile,");
+  if (RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE) != 0) return keepOld(errno, "");
+  if (!holdsNew(tmp->name())) {
+    // Replaced in the moment before the exchange: that file takes the name again.
+    RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE);
+    return keepOld(ESTALE, ", with what was written to them meanwhile,");
   }
   IoError ignored;  // the names are back as they were; the flush only makes it last
   FlushFolder(folder.get(), ignored);
   // A writer that looked the name up before this exchange may reach the new
   // file late too.
   if (writtenLately) std::this_thread::sleep_for(kSettleWait);
-  struct stat back;
-  bool ours = fstatat(folder.get(), tmp->name().c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
-              SameFile(back, freshSt) && (!freshLeased || LeaseIntact(fresh.get()));
+  bool ours = holdsNew(tmp->name()) && (!freshLeased || LeaseIntact(fresh.get()));
   if (!ours) {
     std::string kept = tmp->name();
     tmp->Keep();

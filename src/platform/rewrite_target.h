@@ -114,6 +114,7 @@ struct RewriteTarget {
 
  private:
   bool SwapIn(std::unique_ptr<Temporary> tmp, IoError& error);
+  bool SwapBack(std::unique_ptr<Temporary> tmp, IoError& error);
 };
 
 // Flushes a file's data and the metadata needed to read it.
