@@ -38,7 +38,7 @@
 
 #include "forms/dir.h"
 #include "forms/mainform.h"
-#include "platform/paths.h"
+#include "host_path_list.h"
 #include "vcl/message_box.h"
 
 namespace {
@@ -52,21 +52,6 @@ constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The paths trimwell-cli printed (host paths, one a line) as the list shows them.
-std::vector<std::string> ReadExpected(const char* file) {
-  std::vector<std::string> paths;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    std::optional<std::string> path = trimwell::platform::ToWindowsPath(line);
-    if (!path) {
-      std::fprintf(stderr, "%s: cannot be named on any drive\n", line.c_str());
-      std::exit(2);
-    }
-    paths.push_back(*path);
-  }
-  return paths;
 }
 
 struct Outcome {
@@ -166,7 +151,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot be named on any drive\n", argv[1]);
     return 2;
   }
-  const std::vector<std::string> expected = ReadExpected(argv[2]);
+  const std::vector<std::string> expected = ReadHostPathList(argv[2]);
   const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
   const int stops = argc > 4 ? std::atoi(argv[4]) : 10;
 

@@ -36,7 +36,7 @@
 
 #include "core/batch.h"
 #include "forms/mainform.h"
-#include "platform/paths.h"
+#include "host_path_list.h"
 #include "vcl/message_box.h"
 
 namespace {
@@ -47,20 +47,6 @@ using trimwell::TMain;
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-std::vector<std::string> ReadList(const char* file) {
-  std::vector<std::string> paths;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    std::optional<std::string> path = trimwell::platform::ToWindowsPath(line);
-    if (!path) {
-      std::fprintf(stderr, "%s: cannot be named on any drive\n", line.c_str());
-      std::exit(2);
-    }
-    paths.push_back(*path);
-  }
-  return paths;
 }
 
 // Lets events through until the window can be seen (on a real X screen the
@@ -134,7 +120,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s LIST [PROBE_MS]\n", argv[0]);
     return 2;
   }
-  const std::vector<std::string> entries = ReadList(argv[1]);
+  const std::vector<std::string> entries = ReadHostPathList(argv[1]);
   const int probeMs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
   if (entries.empty()) {
     std::fprintf(stderr, "%s: no entries\n", argv[1]);

@@ -24,13 +24,7 @@ release_build trimwell-cli trimwell_add_directory_bench
 cli=$build/trimwell-cli
 bench=$build/trimwell_add_directory_bench
 
-work=$(mktemp -d /tmp/trimwell-add-directory-bench-XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_folder /tmp/trimwell-add-directory-bench-XXXXXX
 tree=$work/tree
 echo "Generating the tree in $tree ..."
 mkdir -p "$tree"

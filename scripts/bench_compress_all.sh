@@ -35,23 +35,9 @@ bench=$PWD/$build/trimwell_compress_all_bench
 
 # The corpus is made once, again only when its generator changes (as the
 # end-to-end benchmark makes it).
-out=bench/out
-corpus=$out/corpus
-stamp=$(sha256sum scripts/make_corpus.py | cut -d' ' -f1)
-if [[ "$(cat "$out/corpus.stamp" 2>/dev/null)" != "$stamp" ]]; then
-  rm -rf "$corpus"
-  mkdir -p "$out"
-  python3 scripts/make_corpus.py "$corpus"
-  echo "$stamp" >"$out/corpus.stamp"
-fi
+bench_corpus
 
-work=$(mktemp -d "$PWD/$out/compress-all-XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_folder "$PWD/$out/compress-all-XXXXXX"
 tree=$work/tree
 
 # The web sources (as the end-to-end benchmark picks them), as paths in the

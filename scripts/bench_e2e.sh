@@ -37,14 +37,7 @@ fi
 source scripts/bench_lib.sh
 release_build trimwell-cli >/dev/null
 
-# The corpus is made once, again only when its generator changes.
-stamp=$(sha256sum scripts/make_corpus.py | cut -d' ' -f1)
-if [[ "$(cat "$out/corpus.stamp" 2>/dev/null)" != "$stamp" ]]; then
-  rm -rf "$corpus"
-  mkdir -p "$out"
-  python3 scripts/make_corpus.py "$corpus"
-  echo "$stamp" >"$out/corpus.stamp"
-fi
+bench_corpus
 
 # The web sources, relative to the corpus folder.
 mapfile -t files < <(cd "$corpus" && find . -type f \( -iname '*.htm*' -o -iname '*.asp*' \

@@ -37,3 +37,27 @@ command_ms() {
   printf '%s\n' "${times[@]}" | sort -n | awk -v stat="$stat" '{ t[NR] = $1 }
     END { printf "%.1f", (stat == "min" ? t[1] : t[int((NR + 1) / 2)]) / 1000 }'
 }
+
+# The corpus of web files (scripts/make_corpus.py), in bench/out/corpus, whose
+# folder is then in $corpus. It is made once, again only when its generator
+# changes.
+bench_corpus() {
+  out=bench/out
+  corpus=$out/corpus
+  local stamp
+  stamp=$(sha256sum scripts/make_corpus.py | cut -d' ' -f1)
+  if [[ "$(cat "$out/corpus.stamp" 2>/dev/null)" != "$stamp" ]]; then
+    rm -rf "$corpus"
+    mkdir -p "$out"
+    python3 scripts/make_corpus.py "$corpus"
+    echo "$stamp" >"$out/corpus.stamp"
+  fi
+}
+
+# A scratch folder made from the mktemp TEMPLATE, in $work, removed when the
+# script ends, as are the processes whose ids the script adds to $pids.
+scratch_folder() {
+  work=$(mktemp -d "$1")
+  pids=()
+  trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+}

@@ -31,7 +31,7 @@ const char* const kChanged = "file changed while it was being compacted";
 // writer: its last check waits until kSettleWait after the exchange. Other
 // files, the usual web files of a batch, do not wait.
 constexpr auto kSettleWait = std::chrono::milliseconds(20);
-constexpr auto kLately = std::chrono::milliseconds(100);
+constexpr auto kLately = std::chrono::milliseconds(50);
 
 bool WrittenLately(const struct stat& st) {
   auto written = std::chrono::system_clock::time_point(
