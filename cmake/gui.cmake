@@ -13,6 +13,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
   src/vcl/frame_pacer.cpp
+  src/vcl/graphical_session.cpp
   src/vcl/items_model.cpp
   src/vcl/jpeg_picture.cpp
   src/vcl/list_box.cpp
@@ -96,6 +97,7 @@ if(TRIMWELL_TESTS)
     tests/jpeg_picture_test.cpp
     tests/gui_about_test.cpp
     tests/gui_signal_test.cpp
+    tests/gui_no_display_test.cpp
     tests/gui_volume_notice_test.cpp
     tests/gui_shell_icons_test.cpp
     tests/gui_bitmap_resources_test.cpp

@@ -1,0 +1,126 @@
+// The desktop program started where it cannot open a window (an ssh login, a
+// display without a server): one line on standard error saying so and a
+// non-zero exit status, in place of Qt's advice to reinstall the program. A
+// platform that needs no display (offscreen) still starts.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  bool running = false;  // still running when the wait ended (then stopped)
+  int status = -1;       // exit status, when it ended by itself
+  std::string err;
+};
+
+// Runs the program with this process's environment less every display
+// setting, plus `extra`, and waits up to `seconds` for it to end.
+Outcome Start(const std::vector<std::string>& extra, const std::vector<std::string>& args,
+              int seconds) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM")
+      env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  fs::path err = fs::temp_directory_path() / ("trimwell-no-display-" + std::to_string(getpid()));
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(e, 2);
+    std::vector<char*> argv{const_cast<char*>(TRIMWELL_GUI)}, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (std::string& entry : env) envp.push_back(entry.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    execve(TRIMWELL_GUI, argv.data(), envp.data());
+    _exit(127);
+  }
+
+  Outcome outcome;
+  int status = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      outcome.running = true;
+      kill(pid, SIGTERM);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!outcome.running && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  std::stringstream text;
+  text << std::ifstream(err).rdbuf();
+  outcome.err = text.str();
+  fs::remove(err);
+  return outcome;
+}
+
+TEST(GuiNoDisplayTest, WithoutADisplayOneLineSaysWhyAndTheProgramFails) {
+  // No X server answers on display 97, over its socket or over TCP.
+  struct Case {
+    std::vector<std::string> env;
+    std::string named;  // what the line must name besides the session
+  } cases[] = {
+      {{}, "DISPLAY or WAYLAND_DISPLAY"},
+      {{"DISPLAY=:97"}, "\":97\""},
+      {{"DISPLAY=localhost:97"}, "\"localhost:97\""},
+      // Asked for explicitly, the X platform needs a display all the same.
+      {{"QT_QPA_PLATFORM=xcb"}, "DISPLAY or WAYLAND_DISPLAY"},
+      {{"QT_QPA_PLATFORM=xcb", "DISPLAY=:97"}, "\":97\""},
+      // A Wayland display counts as a session; this one does not open.
+      {{"WAYLAND_DISPLAY=trimwell-none"}, "\"trimwell-none\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.empty() ? "no display settings" : c.env.back());
+    Outcome run = Start(c.env, {}, 30);
+    ASSERT_FALSE(run.running);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\n")) << run.err;
+    EXPECT_NE(run.err.find("graphical session"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("trimwell-cli --help"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Could not load the Qt platform plugin"), std::string::npos) << run.err;
+  }
+}
+
+TEST(GuiNoDisplayTest, APlatformWithoutADisplayStillStarts) {
+  struct Case {
+    std::vector<std::string> env, args;
+  } cases[] = {
+      {{"QT_QPA_PLATFORM=offscreen"}, {}},
+      {{}, {"-platform", "offscreen"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? c.env.back() : c.args.back());
+    Outcome run = Start(c.env, c.args, 2);
+    EXPECT_TRUE(run.running) << "exit status " << run.status << ": " << run.err;
+    EXPECT_EQ(run.err.find("graphical session"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
