@@ -69,7 +69,7 @@ std::string UsageText() {
          "replaced, 2 usage error, missing list file, or not confirmed; 130, 143\n"
          "or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in hand.\n"
          "With --check: 0 nothing to rewrite, 1 some file would be rewritten, 2\n"
-         "trouble (as above, or a file that could not be read or checked).\n";
+         "a file could not be read, searched or checked, or a usage error.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
