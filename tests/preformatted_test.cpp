@@ -62,9 +62,9 @@ TEST(KeepBlocksTest, LinesInsideBlocksKeepTheirLeadingBytesAndEmptyLines) {
       {"unclosed heredoc", "<<<EOT\n  a\n  EOTb\n", "<<<EOT\r\n  a\r\n  EOTb\r\n",
        BlockKind::Heredoc},
   };
-  // A first line of each length shifts the block across the scan's 16-byte
+  // A first line of each length shifts the block across the scan's 64-byte
   // steps and its end.
-  for (size_t pad : {0, 13, 14, 15, 16, 17, 61}) {
+  for (size_t pad : {0, 13, 14, 15, 16, 17, 61, 62, 63, 64, 130}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", first line of " + std::to_string(pad));
       std::string first = pad ? std::string(pad, 'x') + "\n" : "";

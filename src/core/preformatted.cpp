@@ -1,5 +1,7 @@
 #include "core/preformatted.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -124,39 +126,53 @@ class BlockTracker {
   std::vector<Open> open_;
 };
 
-// Whether `text` holds "<pre", "<tex" (letter case ignored) or "<<<"
-// anywhere: without one, no block can open. Scanned 16 bytes at a time, so
-// that a text without blocks costs little more than CompactText alone.
+// The four bytes at `p` as one number, letters folded to lower case (and
+// "<" left as it is; a few control bytes fold onto it, which only makes a
+// text be looked at closer).
+inline uint32_t FoldedWord(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word | 0x20202020u;
+}
+
+constexpr uint32_t Word(const char (&s)[5]) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24;
+}
+
+// Whether the four bytes at `p` start a block opener: "<pre", "<tex" (letter
+// case ignored) or "<<<".
+inline bool OpenerStart(const char* p) {
+  uint32_t w = FoldedWord(p);
+  return w == Word("<pre") || w == Word("<tex") || (w & 0xFFFFFFu) == (Word("<<<<") & 0xFFFFFFu);
+}
+
+// Whether `text` holds a possible block opener: without one, no block can
+// open. The "<" bytes are found 64 at a time with SSE2 and each is looked at
+// once, so that a text without blocks costs little more than CompactText.
 bool MayHoldBlocks(std::string_view text) {
+  static_assert(std::endian::native == std::endian::little);
   const char* p = text.data();
   const char* end = p + text.size();
 #if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<'), caseBit = _mm_set1_epi8(0x20);
-  const __m128i pc = _mm_set1_epi8('p'), rc = _mm_set1_epi8('r'), ec = _mm_set1_epi8('e');
-  const __m128i tc = _mm_set1_epi8('t'), xc = _mm_set1_epi8('x');
-  auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-  for (; end - p >= 19; p += 16) {
-    __m128i b0 = load(p), b1 = load(p + 1), b2 = load(p + 2), b3 = load(p + 3);
-    __m128i open = _mm_cmpeq_epi8(b0, lt);
-    __m128i l1 = _mm_or_si128(b1, caseBit), l2 = _mm_or_si128(b2, caseBit),
-            l3 = _mm_or_si128(b3, caseBit);
-    __m128i pre = _mm_and_si128(_mm_cmpeq_epi8(l1, pc),
-                                _mm_and_si128(_mm_cmpeq_epi8(l2, rc), _mm_cmpeq_epi8(l3, ec)));
-    __m128i tex = _mm_and_si128(_mm_cmpeq_epi8(l1, tc),
-                                _mm_and_si128(_mm_cmpeq_epi8(l2, ec), _mm_cmpeq_epi8(l3, xc)));
-    __m128i here = _mm_and_si128(_mm_cmpeq_epi8(b1, lt), _mm_cmpeq_epi8(b2, lt));
-    __m128i any = _mm_and_si128(open, _mm_or_si128(pre, _mm_or_si128(tex, here)));
-    if (_mm_movemask_epi8(any)) return true;
+  const __m128i lt = _mm_set1_epi8('<');
+  for (; end - p >= 64 + 3; p += 64) {
+    uint64_t opens = 0;
+    for (int i = 0; i < 4; ++i) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      opens |=
+          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lt))))
+          << (16 * i);
+    }
+    for (; opens; opens &= opens - 1)
+      if (OpenerStart(p + __builtin_ctzll(opens))) return true;
   }
 #endif
-  for (; end - p >= 3; ++p) {
-    if (*p != '<') continue;
-    if (p[1] == '<' && p[2] == '<') return true;
-    if (end - p >= 4 &&
-        (StartsWithNoCase({p, 4}, 0, "<pre") || StartsWithNoCase({p, 4}, 0, "<tex")))
-      return true;
-  }
-  return false;
+  for (; end - p >= 4; ++p)
+    if (*p == '<' && OpenerStart(p)) return true;
+  return end - p == 3 && p[0] == '<' && p[1] == '<' && p[2] == '<';
 }
 
 // Calls `each(line, isLast)` for the lines of a text without NUL bytes, as
