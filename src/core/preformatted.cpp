@@ -1,16 +1,11 @@
 #include "core/preformatted.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/byte_scan.h"
 #include "core/text_lines.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace trimwell {
 namespace {
@@ -126,52 +121,15 @@ class BlockTracker {
   std::vector<Open> open_;
 };
 
-// The four bytes at `p` as one number, letters folded to lower case (and
-// "<" left as it is; a few control bytes fold onto it, which only makes a
-// text be looked at closer).
-inline uint32_t FoldedWord(const char* p) {
-  uint32_t word;
-  std::memcpy(&word, p, 4);
-  return word | 0x20202020u;
-}
-
-constexpr uint32_t Word(const char (&s)[5]) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24;
-}
-
-// Whether the four bytes at `p` start a block opener: "<pre", "<tex" (letter
-// case ignored) or "<<<".
-inline bool OpenerStart(const char* p) {
-  uint32_t w = FoldedWord(p);
-  return w == Word("<pre") || w == Word("<tex") || (w & 0xFFFFFFu) == (Word("<<<<") & 0xFFFFFFu);
-}
-
-// Whether `text` holds a possible block opener: without one, no block can
-// open. The "<" bytes are found 64 at a time with SSE2 and each is looked at
-// once, so that a text without blocks costs little more than CompactText.
+// Whether `text` holds anything that may open a block: without one, no
+// block can open.
 bool MayHoldBlocks(std::string_view text) {
-  static_assert(std::endian::native == std::endian::little);
   const char* p = text.data();
   const char* end = p + text.size();
-#if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<');
-  for (; end - p >= 64 + 3; p += 64) {
-    uint64_t opens = 0;
-    for (int i = 0; i < 4; ++i) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      opens |=
-          static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lt))))
-          << (16 * i);
-    }
-    for (; opens; opens &= opens - 1)
-      if (OpenerStart(p + __builtin_ctzll(opens))) return true;
-  }
-#endif
+  for (; end - p >= 64 + 3; p += 64)
+    if (MayOpenBlockIn64(p)) return true;
   for (; end - p >= 4; ++p)
-    if (*p == '<' && OpenerStart(p)) return true;
+    if (MayOpenBlockAt(p)) return true;
   return end - p == 3 && p[0] == '<' && p[1] == '<' && p[2] == '<';
 }
 
@@ -209,8 +167,11 @@ const char* BlockKindName(BlockKind kind) {
 
 CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out,
                                          ProgressSink* progress) {
-  if (!MayHoldBlocks(text)) return CompactText(text, out, progress);
+  // Most texts hold no block: they are compacted in one pass, and only a
+  // text that may hold one is compacted again, line by line, from its start.
   CompactionStats stats;
+  if (CompactTextWithoutBlocks(text, out, stats, progress)) return stats;
+  stats = {};
   out.clear();
   stats.lines = CountTextLines(text);
   if (stats.lines == 0) return stats;
