@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/compactor.h"
+#include "core/preformatted.h"
 #include "core/text_lines.h"
 
 namespace {
@@ -175,6 +176,27 @@ void CompactFreshOutput(benchmark::State& state, const std::string* text) {
                           static_cast<int64_t>(text->size()));
 }
 
+// As trimwell-cli --keep-pre compacts: the texts hold no block to keep, so
+// this is CompactText after a scan that finds nothing to open one.
+void CompactKeepingBlocks(benchmark::State& state, const std::string* text) {
+  std::string out;
+  for (auto _ : state) {
+    trimwell::CompactTextKeepingBlocks(*text, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text->size()));
+}
+
+// The check that --dry-run and --verbose make of every file without
+// --keep-pre: whether a block would lose its indentation.
+void FindBlockLosingIndentation(benchmark::State& state, const std::string* text) {
+  for (auto _ : state) benchmark::DoNotOptimize(trimwell::FirstBlockLosingIndentation(*text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text->size()));
+}
+
 void CountLines(benchmark::State& state, const std::string* text) {
   for (auto _ : state) benchmark::DoNotOptimize(trimwell::CountTextLines(*text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -200,6 +222,10 @@ int main(int argc, char** argv) {
                                  &input.text);
     benchmark::RegisterBenchmark(("CompactText_fresh_output" + suffix).c_str(), CompactFreshOutput,
                                  &input.text);
+    benchmark::RegisterBenchmark(("CompactTextKeepingBlocks" + suffix).c_str(),
+                                 CompactKeepingBlocks, &input.text);
+    benchmark::RegisterBenchmark(("FirstBlockLosingIndentation" + suffix).c_str(),
+                                 FindBlockLosingIndentation, &input.text);
     benchmark::RegisterBenchmark(("CountTextLines" + suffix).c_str(), CountLines, &input.text);
   }
   benchmark::Initialize(&argc, argv);

@@ -150,6 +150,78 @@ TEST_F(CliTest, DryRunReportsAndWritesNothing) {
   EXPECT_EQ(Slurp(a), "    <b>\n");
 }
 
+// A line per file in list order after the run, then the report; one worker
+// and several give the same lines.
+TEST_F(CliTest, VerboseTellsWhatHappenedToEachFile) {
+  for (std::string jobs : {"--jobs=1", "--jobs=4"}) {
+    SCOPED_TRACE(jobs);
+    std::string loose = File("loose.html", "   <p>a</p>\n");  // 12 -> 10
+    std::string same = File("same.htm", "<b>\r\n");
+    std::string empty = File("empty.php", "");
+    std::string nul = File("nul.asp", std::string("  a\0b\n", 6));
+    std::string missing = (dir_ / "missing.html").string();
+    std::string pre = File("pre.html", "<pre>\n      x\n</pre>\n");  // 21 -> 18
+    CliRun run = Cli({"--yes", "--verbose", jobs, loose, same, empty, nul, missing, pre});
+    EXPECT_EQ(run.status, 1);  // the missing file
+    EXPECT_EQ(run.out,
+              loose + ": 12 -> 10 bytes, rewritten\n" + same +
+                  ": 5 -> 5 bytes, not shorter; left as it was\n" + empty +
+                  ": 0 -> 0 bytes, skipped: empty\n" + nul +
+                  ": 6 -> 6 bytes, skipped: holds a NUL byte (binary or 16-bit text)\n" + missing +
+                  ": 0 -> 0 bytes, failed: could not read: No such file or directory\n" + pre +
+                  ": 21 -> 18 bytes, rewritten; indentation inside <pre> was lost\n"
+                  "Total old size: 44 bytes\nTotal new size: 39 bytes\n"
+                  "Compression percentage: 11%\n");
+    EXPECT_EQ(Slurp(pre), "<pre>\r\nx\r\n</pre>\r\n");
+  }
+}
+
+TEST_F(CliTest, KeepPreKeepsTheLinesOfBlocksAndADryRunWarnsWithoutIt) {
+  const std::string page =
+      "<body>\n        <pre>\n  int x;\n\n  }\n    </pre>\n        <p>end</p>\n</body>\n";
+  std::string p = File("page.html", page);
+  CliRun dry = Cli({"--dry-run", p});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.err, p + ": indentation inside <pre> will be lost (--keep-pre keeps it)\n"
+                         "Dry run: no file was changed.\n");
+  dry = Cli({"--dry-run", "--keep-pre", p});
+  EXPECT_EQ(dry.err, "Dry run: no file was changed.\n");
+  EXPECT_EQ(Slurp(p), page);
+
+  CliRun run = Cli({"--yes", "--keep-pre", p});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Slurp(p),
+            "<body>\r\n<pre>\r\n  int x;\r\n\r\n  }\r\n    </pre>\r\n<p>end</p>\r\n</body>\r\n");
+}
+
+TEST_F(CliTest, CheckListsWhatWouldBeRewrittenAndExitsAsDiffDoes) {
+  std::string compact = File("compact.html", "<p>\r\n");
+  std::string loose = File("loose.html", "    <p>\n");
+  std::string pre = File("pre.html", "<pre>\r\n    x\r\n</pre>\r\n");
+  std::string missing = (dir_ / "missing.html").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{compact}, 0, ""},
+      {{loose, compact, pre}, 1, loose + "\n" + pre + "\n"},
+      {{"--keep-pre", pre, compact}, 0, ""},
+      {{"--quiet", loose}, 1, ""},
+      {{loose, missing}, 2, loose + "\n"},
+      {{"--no-recurse", "--mask", "*.html", dir_.string()}, 1, loose + "\n" + pre + "\n"},
+  };
+  for (Case& c : cases) {
+    // No --yes and no terminal: --check writes nothing, so it asks nothing.
+    c.args.insert(c.args.begin(), "--check");
+    CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args) << run.err;
+    EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.args);
+  }
+  EXPECT_EQ(Slurp(loose), "    <p>\n");
+  EXPECT_EQ(Slurp(pre), "<pre>\r\n    x\r\n</pre>\r\n");
+}
+
 TEST_F(CliTest, RefusesWithoutConfirmationWhenInputIsNoTerminal) {
   std::string a = File("a.html", "    <b>\n");
   CliRun run = Cli({a});
@@ -176,12 +248,20 @@ TEST_F(CliTest, UsageErrors) {
       {{"--jobs=many", "x"}, 2},
       {{"-0", "x"}, 2},  // goes with --list-only
       {{"--drives", "x"}, 2},
+      {{"--verbose", "--quiet", "x"}, 2},
+      {{"--check", "--verbose", "x"}, 2},
+      {{"--check", "--list-only", "x"}, 2},
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
     EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args) << run.err;
   }
   EXPECT_EQ(Cli({"--version"}).out, "trimwell-cli 2.01\n");
+  // The manual page is made from the help: its usage line and the new flags.
+  std::string help = Cli({"--help"}).out;
+  EXPECT_EQ(help.rfind("Usage: trimwell-cli [options] PATH...\n", 0), 0u) << help;
+  for (const char* flag : {"  --check ", "  -v, --verbose ", "  --keep-pre "})
+    EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
 TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
@@ -366,6 +446,9 @@ TEST_F(CliTest, AsksOnATerminal) {
   }
   EXPECT_NE(seen.find("A non-HTML file (Image Files, Word Documents, etc.) will be damaged."),
             std::string::npos);
+  // The answer is typed here, not clicked.
+  EXPECT_NE(seen.find("Type y and Enter if you are sure"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("click"), std::string::npos) << seen;
   ASSERT_EQ(write(master, "y\n", 2), 2);
   while (read(master, buf, sizeof buf) > 0) {
   }

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kExitFailures = 1;
 constexpr int kExitUsage = 2;
+// --check exits as diff does: 1 says that files would change, 2 is trouble.
+constexpr int kExitWouldRewrite = 1;
+constexpr int kExitCheckTrouble = 2;
 
 // A path that starts with "/" is a host path even when a name in it holds a
 // "\": such a name cannot be written as a Windows path and is refused rather
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.drives) return PrintDrives();
+  const int failed = options.check ? kExitCheckTrouble : kExitFailures;
 
   std::vector<cli::BatchEntry> entries;
   int unnamed = 0;
@@ -247,15 +251,26 @@ int main(int argc, char** argv) {
     return unnamed ? kExitFailures : 0;
   }
   if (entries.empty()) {
-    if (!searched) return unnamed ? kExitFailures : Usage("no files given");
+    if (!searched) return unnamed ? failed : Usage("no files given");
     if (!options.quiet) std::cerr << "trimwell-cli: no matching files found; nothing to do.\n";
-    return unnamed ? kExitFailures : 0;
+    return unnamed ? failed : 0;
   }
 
-  cli::TerminalWindow window(std::move(entries), options.yes, options.dryRun, options.quiet);
+  cli::TerminalSettings settings;
+  settings.assumeYes = options.yes;
+  settings.dryRun = options.dryRun || options.check;
+  settings.quiet = options.quiet;
+  settings.verbose = options.verbose;
+  settings.check = options.check;
+  cli::TerminalWindow window(std::move(entries), settings);
   try {
     CompressOptions compress;
-    compress.dryRun = options.dryRun;
+    compress.dryRun = settings.dryRun;
+    compress.keepBlocks = options.keepPre;
+    // Without --keep-pre, a dry run and --verbose tell which files lose the
+    // indentation of their <pre> blocks and the like.
+    compress.noticeBlocks =
+        !options.keepPre && !options.check && (options.dryRun || options.verbose);
     if (!cli::CompressAllParallel(window, options.jobs, compress)) {
       if (window.refusedUnasked())
         std::cerr << "trimwell-cli: refusing to compress without confirmation: standard input "
@@ -266,8 +281,9 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     std::cerr << "trimwell-cli: " << ForStderr(e.what()) << "\n";
-    return kExitFailures;
+    return failed;
   }
   if (int signal = platform::PendingInterrupt()) return platform::InterruptExitStatus(signal);
-  return window.failures() + unnamed > 0 ? kExitFailures : 0;
+  if (window.failures() + unnamed > 0) return failed;
+  return options.check && window.wouldRewrite() > 0 ? kExitWouldRewrite : 0;
 }

@@ -31,6 +31,15 @@ std::string UsageText() {
          "  -0, --null     with --list-only: end each path with a NUL byte, not a\n"
          "                 line break (for xargs -0)\n"
          "  --dry-run      report what would be saved; write nothing\n"
+         "  --check        write nothing; print the files that would be rewritten,\n"
+         "                 one per line, and exit as diff does: 0 when none would\n"
+         "                 be, 1 when some would be, 2 when a file could not be\n"
+         "                 read, searched or checked (no question asked)\n"
+         "  -v, --verbose  after the run, print a line per file, in list order:\n"
+         "                 its path, its size before and after, and what happened\n"
+         "                 (rewritten, not shorter, skipped or failed, and why)\n"
+         "  --keep-pre     keep the lines inside <pre> and <textarea> elements and\n"
+         "                 PHP heredoc and nowdoc strings as they are (see below)\n"
          "  --jobs N       work on N files at a time (default " +
          std::to_string(kDefaultJobs) +
          "); 1 works on the\n"
@@ -43,12 +52,24 @@ std::string UsageText() {
          "  --help         show this text\n"
          "  --version      show the version\n"
          "\n"
+         "With --keep-pre, a block starts after the line that holds its opening\n"
+         "tag (<pre ...> or <textarea ...>, any letter case, attributes allowed) or\n"
+         "its heredoc opener (<<<ID, <<<\"ID\" or <<<'ID' ending the line); that line\n"
+         "is compacted as usual. The lines after it, up to and including the line\n"
+         "with the closing tag or the closing identifier (also indented), keep their\n"
+         "leading whitespace, and empty ones are kept; their line ends still become\n"
+         "CR LF. <pre> blocks nest; a block never closed runs to the end of the\n"
+         "file. Without --keep-pre, --dry-run and --verbose name the files whose\n"
+         "indentation inside such blocks will be lost.\n"
+         "\n"
          "Blank lines in a filename list are skipped. On a terminal, control\n"
          "bytes in file names are shown as \\xHH.\n"
          "\n"
          "Exit status: 0 done, 1 some files could not be read, searched or\n"
          "replaced, 2 usage error, missing list file, or not confirmed; 130, 143\n"
-         "or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in hand.\n";
+         "or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in hand.\n"
+         "With --check: 0 nothing to rewrite, 1 some file would be rewritten, 2\n"
+         "a file could not be read, searched or checked, or a usage error.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -107,6 +128,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.nullSeparated = true;
     } else if (arg == "--dry-run") {
       options.dryRun = true;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else if (arg == "--verbose" || arg == "-v") {
+      options.verbose = true;
+    } else if (arg == "--keep-pre") {
+      options.keepPre = true;
     } else if (arg == "--yes" || arg == "-y") {
       options.yes = true;
     } else if (arg == "--quiet" || arg == "-q") {
@@ -124,6 +151,15 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (options.drives && (!options.paths.empty() || !options.listFiles.empty())) {
     error = "--drives takes no paths";
+    return false;
+  }
+  if (options.verbose && options.quiet) {
+    error = "--verbose and --quiet contradict each other";
+    return false;
+  }
+  if (options.check && (options.verbose || options.listOnly)) {
+    error = std::string("--check prints its own list; it does not go with ") +
+            (options.verbose ? "--verbose" : "--list-only");
     return false;
   }
   if (options.nullSeparated && !options.listOnly) {

@@ -20,6 +20,9 @@ struct Options {
   bool listOnly = false;
   bool nullSeparated = false;  // -0, --null: --list-only ends each path with a NUL
   bool dryRun = false;
+  bool check = false;    // --check: write nothing, list what would be rewritten
+  bool verbose = false;  // --verbose: a line per file after the run
+  bool keepPre = false;  // --keep-pre: lines inside <pre>, <textarea>, heredocs stay
   bool yes = false;
   bool quiet = false;
   bool drives = false;  // --drives: print the drive table

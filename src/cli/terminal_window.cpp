@@ -43,6 +43,40 @@ const char* Describe(CompressOutcome outcome) {
   }
 }
 
+constexpr const char* kTerminalQuestion =
+    "Type y and Enter if you are sure all files you want to compress are HTML based "
+    "files\n(HTML, ASP, PHP, etc.). A non-HTML file (Image Files, Word Documents, etc.) will be "
+    "damaged.";
+
+// What happened to a file, as --verbose tells it.
+std::string Outcome(const CompressResult& result) {
+  std::string what;
+  switch (result.outcome) {
+    case CompressOutcome::Rewritten:
+      what = "rewritten";
+      break;
+    case CompressOutcome::WouldRewrite:
+      what = "would be rewritten";
+      break;
+    case CompressOutcome::NotShorter:
+      what = "not shorter; left as it was";
+      break;
+    case CompressOutcome::NoLines:
+      what = "skipped: empty";
+      break;
+    default:
+      what = std::string(IsFailure(result.outcome) ? "failed: " : "") + Describe(result.outcome);
+      if (!result.error.empty()) what += ": " + result.error;
+  }
+  if (result.losesBlock != BlockKind::None) {
+    bool done = result.outcome == CompressOutcome::Rewritten;
+    if (done || result.outcome == CompressOutcome::WouldRewrite)
+      what += std::string("; indentation inside ") + BlockKindName(result.losesBlock) +
+              (done ? " was lost" : " will be lost");
+  }
+  return what;
+}
+
 const char* SignalName(int signal) {
   switch (signal) {
     case SIGINT:
@@ -58,13 +92,10 @@ const char* SignalName(int signal) {
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(std::vector<BatchEntry> entries, bool assumeYes, bool dryRun,
-                               bool quiet)
+TerminalWindow::TerminalWindow(std::vector<BatchEntry> entries, const TerminalSettings& settings)
     : entries_(std::move(entries)),
-      assumeYes_(assumeYes),
-      dryRun_(dryRun),
-      quiet_(quiet),
-      showBar_(!quiet && isatty(STDERR_FILENO)),
+      settings_(settings),
+      showBar_(!settings.quiet && isatty(STDERR_FILENO)),
       start_(std::chrono::steady_clock::now()),
       lastDraw_() {}
 
@@ -74,15 +105,16 @@ bool TerminalWindow::Entry(int index, std::string& path) {
   return true;
 }
 
-bool TerminalWindow::Confirm(const std::string&, const std::string& text) {
+// The window's question asks for a click; on a terminal the answer is typed.
+bool TerminalWindow::Confirm(const std::string&, const std::string&) {
   // A dry run damages nothing, so it needs no confirmation.
-  bool yes = assumeYes_ || dryRun_;
+  bool yes = settings_.assumeYes || settings_.dryRun;
   if (!yes) {
     if (!isatty(STDIN_FILENO)) {
       refusedUnasked_ = true;
       return false;
     }
-    std::cerr << WithNewlines(text) << "\nCompress " << entries_.size() << " file(s)? [y/N] "
+    std::cerr << kTerminalQuestion << "\nCompress " << entries_.size() << " file(s)? [y/N] "
               << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
@@ -105,9 +137,15 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   if (int signal = platform::PendingInterrupt())
     std::cerr << "trimwell-cli: interrupted by " << SignalName(signal) << " after " << done_
               << " of " << entries_.size() << " files\n";
-  if (quiet_) return;
+  if (settings_.quiet) return;
+  if (settings_.check) {
+    for (const std::string& shown : wouldRewrite_) std::cout << ForStdout(shown) << "\n";
+    std::cout << std::flush;
+    return;
+  }
+  for (const std::string& line : perFile_) std::cout << line << "\n";
   std::cout << WithNewlines(text) << "\n" << std::flush;
-  if (dryRun_) std::cerr << "Dry run: no file was changed.\n";
+  if (settings_.dryRun) std::cerr << "Dry run: no file was changed.\n";
 }
 
 // Temporary files that killed runs left beside a file go, when they provably
@@ -123,25 +161,39 @@ void TerminalWindow::SweepBeside(int index, const std::string& path) {
   }
 }
 
+void TerminalWindow::ClearBar() {
+  if (showBar_) std::cerr << "\r\033[K";
+}
+
 void TerminalWindow::FileDone(int index, const std::string& path, const CompressResult& result,
-                              int64_t, int64_t) {
-  if (!dryRun_) SweepBeside(index, path);
+                              int64_t before, int64_t after) {
+  if (!settings_.dryRun) SweepBeside(index, path);
   ++done_;
   bytes_ += result.size;
+  const std::string& shown = entries_[static_cast<size_t>(index)].display;
+  if (result.outcome == CompressOutcome::WouldRewrite) wouldRewrite_.push_back(shown);
+  if (settings_.verbose)
+    perFile_.push_back(ForStdout(shown) + ": " + std::to_string(before) + " -> " +
+                       std::to_string(after) + " bytes, " + ForStdout(Outcome(result)));
   if (const char* what = Describe(result.outcome)) {
     bool failure = IsFailure(result.outcome);
     if (failure) ++failures_;
-    if (failure || !quiet_) {
-      if (showBar_) std::cerr << "\r\033[K";
-      std::cerr << ForStderr(entries_[static_cast<size_t>(index)].display) << ": " << what;
+    if (failure || !settings_.quiet) {
+      ClearBar();
+      std::cerr << ForStderr(shown) << ": " << what;
       if (!result.error.empty()) std::cerr << ": " << ForStderr(result.error);
       std::cerr << "\n";
     }
-  } else if (result.withoutLease && !quiet_) {
-    if (showBar_) std::cerr << "\r\033[K";
-    std::cerr << ForStderr(entries_[static_cast<size_t>(index)].display)
+  } else if (result.withoutLease && !settings_.quiet) {
+    ClearBar();
+    std::cerr << ForStderr(shown)
               << ": rewritten without a lease (none on this file system): another program's "
                  "writes were checked for only before the swap\n";
+  } else if (result.losesBlock != BlockKind::None && !settings_.verbose && !settings_.quiet &&
+             result.outcome == CompressOutcome::WouldRewrite) {
+    ClearBar();
+    std::cerr << ForStderr(shown) << ": indentation inside " << BlockKindName(result.losesBlock)
+              << " will be lost (--keep-pre keeps it)\n";
   }
   if (showBar_) DrawBar(false);
 }

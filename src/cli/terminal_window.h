@@ -17,9 +17,18 @@ struct BatchEntry {
   std::string display;  // as the user wrote it
 };
 
+// What the command line asks of the run's output.
+struct TerminalSettings {
+  bool assumeYes = false;  // --yes: no question
+  bool dryRun = false;     // nothing is written (--dry-run or --check)
+  bool quiet = false;      // errors only
+  bool verbose = false;    // a line per file after the run, before the report
+  bool check = false;      // the files that would be rewritten instead of the report
+};
+
 class TerminalWindow : public BatchWindow, private ProgressSink {
  public:
-  TerminalWindow(std::vector<BatchEntry> entries, bool assumeYes, bool dryRun, bool quiet);
+  TerminalWindow(std::vector<BatchEntry> entries, const TerminalSettings& settings);
 
   int EntryCount() override { return static_cast<int>(entries_.size()); }
   bool Entry(int index, std::string& path) override;
@@ -36,6 +45,8 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
 
   // Files that could not be read or replaced.
   int failures() const { return failures_; }
+  // Files that a dry run found it would rewrite.
+  int wouldRewrite() const { return static_cast<int>(wouldRewrite_.size()); }
   // The question could not be asked: standard input is no terminal.
   bool refusedUnasked() const { return refusedUnasked_; }
 
@@ -44,10 +55,14 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   void SetPosition(int) override {}
   void DrawBar(bool final);
   void SweepBeside(int index, const std::string& path);
+  void ClearBar();
 
   std::vector<BatchEntry> entries_;
-  bool assumeYes_, dryRun_, quiet_, showBar_;
+  TerminalSettings settings_;
+  bool showBar_;
   int failures_ = 0;
+  std::vector<std::string> perFile_;       // --verbose lines, in list order
+  std::vector<std::string> wouldRewrite_;  // shown paths, in list order
   bool refusedUnasked_ = false;
   platform::StaleTemporarySweep sweep_;
   int done_ = 0;

@@ -83,6 +83,39 @@ inline unsigned LowestBit(uint64_t bits) {
   return static_cast<unsigned>(__builtin_ctzll(bits));
 }
 
+// Whether the four bytes at `p` may open a block kept by the compaction of
+// core/preformatted.h: "<pre", "<tex" (letter case ignored) or "<<<". Bytes
+// are folded by setting their 0x20 bit, which leaves "<" and maps a few
+// control bytes onto it: such a text is merely looked at closer.
+inline bool MayOpenBlockAt(const char* p) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  w |= 0x20202020u;
+  return w == 0x6572703Cu /* "<pre" */ || w == 0x7865743Cu /* "<tex" */ ||
+         (w & 0xFFFFFFu) == 0x3C3C3Cu /* "<<<" */;
+}
+
+// Whether one of the 64 positions at `p` may open a block (MayOpenBlockAt);
+// reads 67 bytes. The "<" bytes are found at once, then each is looked at.
+inline bool MayOpenBlockIn64(const char* p) {
+  uint64_t opens = 0;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<');
+  for (int i = 0; i < 4; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    opens |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lt))))
+             << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i)
+    if (p[i] == '<') opens |= uint64_t{1} << i;
+#endif
+  for (; opens; opens &= opens - 1)
+    if (MayOpenBlockAt(p + LowestBit(opens))) return true;
+  return false;
+}
+
 // CR bytes plus LF bytes, less the LF bytes that directly follow a CR.
 inline int64_t CountLineEnds(const char* p, const char* end) {
   int64_t count = 0;

@@ -36,6 +36,10 @@ bool LastLineKept(std::string_view text) {
 // are copied 64 at a time and the output pointer moves only by the line's
 // length, so a copy may read up to 127 bytes past a block's start: callers
 // keep that much readable.
+//
+// With kStopAtBlock, a block that may open a kept block (MayOpenBlockIn64)
+// stops the walk: the text is then compacted line by line instead.
+template <bool kStopAtBlock>
 class BlockCompactor {
  public:
   BlockCompactor(std::string& out, ProgressSink* progress) : out_(out), progress_(progress) {}
@@ -49,6 +53,12 @@ class BlockCompactor {
     bool inLine = inLine_;  // inside a kept line's bytes
     for (; p < blocksEnd; p += 64) {
       if (o >= buffer_ + kChunk) o = Flush(o);
+      if constexpr (kStopAtBlock) {
+        if (MayOpenBlockIn64(p)) {
+          stopped_ = true;
+          return;
+        }
+      }
       Window w = ScanWindow(p);
       uint64_t unseen = ~uint64_t{0};  // bits of this block not yet walked
       unsigned lineStart = 0;          // where the current line's bytes start here
@@ -83,6 +93,8 @@ class BlockCompactor {
     inLine_ = inLine;
   }
 
+  bool stopped() const { return stopped_; }
+
   int64_t Finish() {
     o_ = Flush(o_);
     return kept_;
@@ -104,17 +116,19 @@ class BlockCompactor {
   ProgressSink* progress_;
   int64_t kept_ = 0;
   bool inLine_ = false;
+  bool stopped_ = false;
   char buffer_[kChunk + kRoom];
   char* o_ = buffer_;
 };
 
-}  // namespace
-
-CompactionStats CompactText(std::string_view text, std::string& out, ProgressSink* progress) {
-  CompactionStats stats;
+// CompactText; with kStopAtBlock, false as soon as the text may hold a kept
+// block, with `out` and the progress part-way.
+template <bool kStopAtBlock>
+bool Compact(std::string_view text, std::string& out, ProgressSink* progress,
+             CompactionStats& stats) {
   out.clear();
   stats.lines = CountTextLines(text);
-  if (stats.lines == 0) return stats;
+  if (stats.lines == 0) return true;
   if (progress) {
     progress->SetMaximum(static_cast<int>(stats.lines));
     progress->SetPosition(0);
@@ -124,7 +138,7 @@ CompactionStats CompactText(std::string_view text, std::string& out, ProgressSin
   // the last one by two. Reserving that much keeps the appends from
   // reallocating, and leaves the memory untouched until it is written.
   out.reserve(text.size() + static_cast<size_t>(stats.lines) + 2);
-  BlockCompactor compactor(out, progress);
+  BlockCompactor<kStopAtBlock> compactor(out, progress);
   // Blocks read up to 127 bytes past their start. The blocks that have that
   // much text after them are read in place; the last 64 to 127 bytes (or the
   // whole of a shorter text) are copied to a tail padded with LF bytes. The
@@ -133,15 +147,31 @@ CompactionStats CompactText(std::string_view text, std::string& out, ProgressSin
   // include at least one padding byte for that.
   size_t inPlace = text.size() >= 128 ? (text.size() / 64 - 1) * 64 : 0;
   compactor.Blocks(text.data(), text.data() + inPlace);
+  if (compactor.stopped()) return false;
   size_t rest = text.size() - inPlace;
   char tail[128 + 64];
   std::memset(tail, '\n', sizeof tail);
   std::memcpy(tail, text.data() + inPlace, rest);
   compactor.Blocks(tail, tail + rest + 1);
+  if (compactor.stopped()) return false;
   stats.keptLines = compactor.Finish();
   stats.lastPosition = stats.keptLines - (LastLineKept(text) ? 1 : 0);
   if (progress) progress->SetPosition(static_cast<int>(stats.lastPosition));
+  return true;
+}
+
+}  // namespace
+
+CompactionStats CompactText(std::string_view text, std::string& out, ProgressSink* progress) {
+  CompactionStats stats;
+  Compact<false>(text, out, progress, stats);
   return stats;
+}
+
+bool CompactTextWithoutBlocks(std::string_view text, std::string& out, CompactionStats& stats,
+                              ProgressSink* progress) {
+  stats = {};
+  return Compact<true>(text, out, progress, stats);
 }
 
 }  // namespace trimwell

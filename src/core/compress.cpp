@@ -49,7 +49,10 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
     return false;
   }
 
-  CompactionStats stats = CompactText(bytes, compacted, &progress);
+  CompactionStats stats = options.keepBlocks ? CompactTextKeepingBlocks(bytes, compacted, &progress)
+                                             : CompactText(bytes, compacted, &progress);
+  if (options.noticeBlocks && !options.keepBlocks)
+    result.losesBlock = FirstBlockLosingIndentation(bytes);
   result.newSize = static_cast<int64_t>(compacted.size());
   if (stats.lines == 0) {
     result.outcome = CompressOutcome::NoLines;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/compactor.h"
+#include "core/preformatted.h"
 #include "platform/files.h"
 
 namespace trimwell {
@@ -37,10 +38,15 @@ struct CompressResult {
   bool withoutLease = false;
   // What MeasureFileSize gave for the file as the compaction began.
   int64_t measured = 0;
+  // With noticeBlocks: the first block (core/preformatted.h) whose leading
+  // whitespace or empty lines this compaction removes.
+  BlockKind losesBlock = BlockKind::None;
 };
 
 struct CompressOptions {
-  bool dryRun = false;  // compute everything, write nothing
+  bool dryRun = false;        // compute everything, write nothing
+  bool keepBlocks = false;    // lines inside <pre>, <textarea> and heredocs stay as they are
+  bool noticeBlocks = false;  // tell in losesBlock whether the compaction changes such lines
 };
 
 // Compacts one file in place: rewrites it only when the compacted text is

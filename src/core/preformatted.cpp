@@ -1,0 +1,217 @@
+#include "core/preformatted.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/byte_scan.h"
+#include "core/text_lines.h"
+
+namespace trimwell {
+namespace {
+
+// ASCII letters in lower case; other bytes as they are.
+inline char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Whether `text` at `at` starts with `lower` (lower case), letter case ignored.
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view lower) {
+  if (text.size() - at < lower.size()) return false;
+  for (size_t i = 0; i < lower.size(); ++i)
+    if (Lower(text[at + i]) != lower[i]) return false;
+  return true;
+}
+
+// A tag name `name` ("<pre", "</pre") at `at`, followed by the end of the
+// line, blank, ">" or "/": "<prefix>" and "<pre-x>" are other tags.
+bool TagAt(std::string_view line, size_t at, std::string_view name) {
+  if (!StartsWithNoCase(line, at, name)) return false;
+  size_t next = at + name.size();
+  if (next == line.size()) return true;
+  char c = line[next];
+  return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\f';
+}
+
+bool IdentifierStart(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || u >= 0x80;
+}
+
+bool IdentifierByte(char c) {
+  return IdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+// The identifier of a heredoc or nowdoc opener at `at` ("<<<ID", "<<< ID",
+// "<<<\"ID\"", "<<<'ID'"), which PHP wants right before the line's end;
+// empty when there is none.
+std::string_view HeredocOpener(std::string_view line, size_t at) {
+  size_t p = at + 3;
+  while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+  char quote = p < line.size() && (line[p] == '"' || line[p] == '\'') ? line[p] : 0;
+  if (quote) ++p;
+  size_t start = p;
+  if (p == line.size() || !IdentifierStart(line[p])) return {};
+  while (p < line.size() && IdentifierByte(line[p])) ++p;
+  size_t end = p;
+  if (quote && (p == line.size() || line[p++] != quote)) return {};
+  if (p != line.size()) return {};
+  return line.substr(start, end - start);
+}
+
+// Where the closing identifier `id` of a heredoc ends in `line`, when the
+// line is its closer: blanks, the identifier, and no identifier byte after
+// it. npos otherwise.
+size_t HeredocCloserEnd(std::string_view line, std::string_view id) {
+  size_t p = 0;
+  while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+  if (line.compare(p, id.size(), id) != 0) return std::string_view::npos;
+  p += id.size();
+  if (p < line.size() && IdentifierByte(line[p])) return std::string_view::npos;
+  return p;
+}
+
+// Follows the blocks open from line to line.
+class BlockTracker {
+ public:
+  // Whether `line` lies inside a block; then moves past it. The kind is the
+  // innermost block's.
+  BlockKind Line(std::string_view line) {
+    BlockKind inside = open_.empty() ? BlockKind::None : open_.back().kind;
+    size_t from = 0;
+    if (inside == BlockKind::Heredoc) {
+      from = HeredocCloserEnd(line, open_.back().id);
+      if (from == std::string_view::npos) return inside;
+      open_.pop_back();
+    }
+    Scan(line, from);
+    return inside;
+  }
+
+ private:
+  struct Open {
+    BlockKind kind;
+    std::string id;  // a heredoc's closing identifier
+  };
+
+  void Scan(std::string_view line, size_t from) {
+    for (size_t at = from; at < line.size(); ++at) {
+      const void* found = std::memchr(line.data() + at, '<', line.size() - at);
+      if (!found) return;
+      at = static_cast<size_t>(static_cast<const char*>(found) - line.data());
+      BlockKind top = open_.empty() ? BlockKind::None : open_.back().kind;
+      if (top == BlockKind::Textarea) {
+        if (TagAt(line, at, "</textarea")) open_.pop_back();
+      } else if (line.compare(at, 3, "<<<") == 0) {
+        std::string_view id = HeredocOpener(line, at);
+        if (!id.empty()) {
+          open_.push_back({BlockKind::Heredoc, std::string(id)});
+          return;  // the opener ends the line
+        }
+      } else if (TagAt(line, at, "<pre")) {
+        open_.push_back({BlockKind::Pre, {}});
+      } else if (TagAt(line, at, "<textarea")) {
+        open_.push_back({BlockKind::Textarea, {}});
+      } else if (top == BlockKind::Pre && TagAt(line, at, "</pre")) {
+        open_.pop_back();
+      }
+    }
+  }
+
+  std::vector<Open> open_;
+};
+
+// Whether `text` holds anything that may open a block: without one, no
+// block can open.
+bool MayHoldBlocks(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (; end - p >= 64 + 3; p += 64)
+    if (MayOpenBlockIn64(p)) return true;
+  for (; end - p >= 4; ++p)
+    if (MayOpenBlockAt(p)) return true;
+  return end - p == 3 && p[0] == '<' && p[1] == '<' && p[2] == '<';
+}
+
+// Calls `each(line, isLast)` for the lines of a text without NUL bytes, as
+// ReadTextLines splits them.
+template <typename Each>
+void ForEachLine(std::string_view text, Each each) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* lineEnd = FindLineEnd(p, end);
+    std::string_view line(p, static_cast<size_t>(lineEnd - p));
+    p = lineEnd;
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+    each(line, p == end);
+  }
+}
+
+}  // namespace
+
+const char* BlockKindName(BlockKind kind) {
+  switch (kind) {
+    case BlockKind::Pre:
+      return "<pre>";
+    case BlockKind::Textarea:
+      return "<textarea>";
+    case BlockKind::Heredoc:
+      return "heredoc";
+    case BlockKind::None:
+      break;
+  }
+  return "";
+}
+
+CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out,
+                                         ProgressSink* progress) {
+  // Most texts hold no block: they are compacted in one pass, and only a
+  // text that may hold one is compacted again, line by line, from its start.
+  CompactionStats stats;
+  if (CompactTextWithoutBlocks(text, out, stats, progress)) return stats;
+  stats = {};
+  out.clear();
+  stats.lines = CountTextLines(text);
+  if (stats.lines == 0) return stats;
+  if (progress) {
+    progress->SetMaximum(static_cast<int>(stats.lines));
+    progress->SetPosition(0);
+  }
+  // A kept line grows by at most one byte, the last one by two.
+  out.reserve(text.size() + static_cast<size_t>(stats.lines) + 2);
+  BlockTracker tracker;
+  int64_t kept = 0;
+  ForEachLine(text, [&](std::string_view line, bool last) {
+    if (last) stats.lastPosition = kept;
+    if (tracker.Line(line) == BlockKind::None) {
+      const char* start = SkipBlank(line.data(), line.data() + line.size());
+      line.remove_prefix(static_cast<size_t>(start - line.data()));
+      if (line.empty()) return;
+    }
+    if (progress && kept != 0 && (kept & 0xFFFF) == 0)
+      progress->SetPosition(static_cast<int>(kept));
+    out.append(line);
+    out += "\r\n";
+    ++kept;
+  });
+  stats.keptLines = kept;
+  if (progress) progress->SetPosition(static_cast<int>(stats.lastPosition));
+  return stats;
+}
+
+BlockKind FirstBlockLosingIndentation(std::string_view text) {
+  if (!MayHoldBlocks(text)) return BlockKind::None;
+  BlockTracker tracker;
+  BlockKind losing = BlockKind::None;
+  ForEachLine(text, [&](std::string_view line, bool) {
+    if (losing != BlockKind::None) return;
+    BlockKind inside = tracker.Line(line);
+    if (inside != BlockKind::None && (line.empty() || static_cast<unsigned char>(line[0]) <= 32))
+      losing = inside;
+  });
+  return losing;
+}
+
+}  // namespace trimwell

@@ -1,0 +1,90 @@
+// The compaction that keeps <pre>, <textarea> and heredoc blocks as they are.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/compactor.h"
+#include "core/preformatted.h"
+#include "core/text_lines.h"
+
+namespace trimwell {
+namespace {
+
+TEST(KeepBlocksTest, LinesInsideBlocksKeepTheirLeadingBytesAndEmptyLines) {
+  const struct {
+    const char* name;
+    std::string in, kept;
+    BlockKind losing;  // what a plain compaction would damage first
+  } cases[] = {
+      {"pre", "<div>\n  <pre>\n    a\n\n      b\n  </pre>\n  <p>x</p>\n",
+       "<div>\r\n<pre>\r\n    a\r\n\r\n      b\r\n  </pre>\r\n<p>x</p>\r\n", BlockKind::Pre},
+      {"letter case and attributes", "  <PRE class=\"code\">\n  x\n</Pre >\n  y\n",
+       "<PRE class=\"code\">\r\n  x\r\n</Pre >\r\ny\r\n", BlockKind::Pre},
+      {"opened and closed on one line", "  <pre>x</pre>\n  y\n", "<pre>x</pre>\r\ny\r\n",
+       BlockKind::None},
+      {"other tags that start with pre", "<prefix>\n  a\n<pre-x>\n  b\n<preview/>\n  c\n",
+       "<prefix>\r\na\r\n<pre-x>\r\nb\r\n<preview/>\r\nc\r\n", BlockKind::None},
+      {"nested pre ends with the outer one", "<pre>\n <pre>\n  a\n </pre>\n  b\n</pre>\n  c\n",
+       "<pre>\r\n <pre>\r\n  a\r\n </pre>\r\n  b\r\n</pre>\r\nc\r\n", BlockKind::Pre},
+      {"unclosed runs to the end", "<pre>\n  a\n\n  b\n", "<pre>\r\n  a\r\n\r\n  b\r\n",
+       BlockKind::Pre},
+      {"closing tag outside a block", "</pre>\n  a\n", "</pre>\r\na\r\n", BlockKind::None},
+      {"blank line inside", "<pre>\n \t \n</pre>\n", "<pre>\r\n \t \r\n</pre>\r\n", BlockKind::Pre},
+      {"only line ends change", "<pre>\na\n</pre>\n  b\n", "<pre>\r\na\r\n</pre>\r\nb\r\n",
+       BlockKind::None},
+      {"cr and cr lf line ends", "<pre>\r  a\r\n\r\n</pre>\r  b",
+       "<pre>\r\n  a\r\n\r\n</pre>\r\nb\r\n", BlockKind::Pre},
+      // A textarea's text is no markup: a <pre> in it opens nothing, and
+      // only </textarea> ends it.
+      {"textarea holds no tags", "<textarea name=t>\n  <pre>\n  </textarea>\n  d\n",
+       "<textarea name=t>\r\n  <pre>\r\n  </textarea>\r\nd\r\n", BlockKind::Textarea},
+      {"textarea inside pre", "<pre>\n<textarea>\n </pre>\n </textarea>\n  e\n</pre>\n  f\n",
+       "<pre>\r\n<textarea>\r\n </pre>\r\n </textarea>\r\n  e\r\n</pre>\r\nf\r\n",
+       BlockKind::Textarea},
+      {"tag across lines", "<TEXTAREA\n  rows=3>\n  x\n</TEXTAREA>",
+       "<TEXTAREA\r\n  rows=3>\r\n  x\r\n</TEXTAREA>\r\n", BlockKind::Textarea},
+      {"heredoc with an indented closer", "<?php\n  $a = <<<EOT\n    x\n\n  EOT;\n  echo $a;\n",
+       "<?php\r\n$a = <<<EOT\r\n    x\r\n\r\n  EOT;\r\necho $a;\r\n", BlockKind::Heredoc},
+      {"quoted heredoc", "  f(<<<\"END\"\n  x\nEND);\n  y\n",
+       "f(<<<\"END\"\r\n  x\r\nEND);\r\ny\r\n", BlockKind::Heredoc},
+      {"nowdoc", "  $n = <<<'X_1'\n  $x\n X_1\n  y\n", "$n = <<<'X_1'\r\n  $x\r\n X_1\r\ny\r\n",
+       BlockKind::Heredoc},
+      {"blank after the arrows", "$a = <<< \tEOT\n  x\nEOT;\n  y\n",
+       "$a = <<< \tEOT\r\n  x\r\nEOT;\r\ny\r\n", BlockKind::Heredoc},
+      {"closer is the whole identifier", "$a = <<<EOT\n  EOTX\n  EOT\n  b\n",
+       "$a = <<<EOT\r\n  EOTX\r\n  EOT\r\nb\r\n", BlockKind::Heredoc},
+      {"heredoc body holds no tags", "<<<EOT\n <pre>\nEOT\n  c\n",
+       "<<<EOT\r\n <pre>\r\nEOT\r\nc\r\n", BlockKind::Heredoc},
+      {"heredoc inside pre", "<pre>\n<<<A\n  </pre>\nA\n  x\n</pre>\n  y\n",
+       "<pre>\r\n<<<A\r\n  </pre>\r\nA\r\n  x\r\n</pre>\r\ny\r\n", BlockKind::Heredoc},
+      {"not openers", "<<<EOT x\n  a\n<<<'EOT\n  b\n<<<1A\n  c\n echo 1 <<< 2;\n  d\n",
+       "<<<EOT x\r\na\r\n<<<'EOT\r\nb\r\n<<<1A\r\nc\r\necho 1 <<< 2;\r\nd\r\n", BlockKind::None},
+      {"unclosed heredoc", "<<<EOT\n  a\n  EOTb\n", "<<<EOT\r\n  a\r\n  EOTb\r\n",
+       BlockKind::Heredoc},
+  };
+  // A first line of each length shifts the block across the scan's 64-byte
+  // steps and its end.
+  for (size_t pad : {0, 13, 14, 15, 16, 17, 61, 62, 63, 64, 130}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", first line of " + std::to_string(pad));
+      std::string first = pad ? std::string(pad, 'x') + "\n" : "";
+      std::string in = first + c.in;
+      std::string want = (pad ? std::string(pad, 'x') + "\r\n" : "") + c.kept;
+      std::string out;
+      CompactionStats stats = CompactTextKeepingBlocks(in, out);
+      EXPECT_EQ(out, want);
+      EXPECT_EQ(stats.lines, CountTextLines(in));
+      EXPECT_EQ(stats.keptLines, static_cast<int64_t>(ReadTextLines(out).size()));
+      EXPECT_EQ(stats.lastPosition, stats.keptLines - 1);  // every last line here is kept
+
+      EXPECT_EQ(FirstBlockLosingIndentation(in), c.losing);
+      // Nothing to lose exactly when the plain compaction gives the same.
+      std::string plain;
+      CompactText(in, plain);
+      EXPECT_EQ(plain == out, c.losing == BlockKind::None);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trimwell
