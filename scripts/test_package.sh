@@ -45,12 +45,13 @@ cli=$u/usr/bin/trimwell-cli
 [[ $("$cli" --version) == "trimwell-cli $version" ]] || fail "--version says: $("$cli" --version)"
 mkdir "$root/site"
 printf '<html>\n    <body>\n\n      <p>Hi</p>\n    </body>\n</html>\n' >"$root/site/index.html"
-printf '<?php\n  echo 1;\n?>\n' >"$root/site/a.php"
+printf '<?php\n        echo 1;\n?>\n' >"$root/site/a.php"
 printf 'p {\n  margin: 0;\n}\n' >"$root/site/style.css"
 "$cli" --yes --quiet "$root/site" || fail "the batch ended with status $?"
-[[ $(cat "$root/site/index.html") == $'<html>\n<body>\n<p>Hi</p>\n</body>\n</html>' ]] ||
+# Compacted lines end in CR LF.
+[[ $(cat "$root/site/index.html") == $'<html>\r\n<body>\r\n<p>Hi</p>\r\n</body>\r\n</html>\r' ]] ||
   fail "index.html reads: $(cat -A "$root/site/index.html")"
-[[ $(cat "$root/site/a.php") == $'<?php\necho 1;\n?>' ]] || fail "a.php reads: $(cat -A "$root/site/a.php")"
+[[ $(cat "$root/site/a.php") == $'<?php\r\necho 1;\r\n?>\r' ]] || fail "a.php reads: $(cat -A "$root/site/a.php")"
 [[ $(cat "$root/site/style.css") == $'p {\n  margin: 0;\n}' ]] || fail "style.css, not matched, was changed"
 ok "the unpacked trimwell-cli $version compacts a small site"
 

@@ -34,7 +34,7 @@ for option in --help --version --list --null -0; do
 done
 [[ $(complete_line "$cli" --jobs "") == "" ]] || fail "--jobs offers words for its number"
 expected=$(printf '%s\n' "$scratch/page one.html" "$scratch/page two.php")
-[[ $(complete_line "$cli" --yes "$scratch/pa") == "$expected" ]] ||
+[[ $(complete_line "$cli" --yes "$scratch/pa" | sort) == "$expected" ]] ||
   fail "a path completes to: $(complete_line "$cli" --yes "$scratch/pa")"
 
 ((failed == 0)) && echo "man pages and completion: ok"
