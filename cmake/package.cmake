@@ -9,6 +9,12 @@ set(TRIMWELL_RELEASE_DATE 2026-12-15)
 set(TRIMWELL_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
 set(CPACK_PACKAGE_CONTACT "Norvane Software <trimwell@norvane.example>")
 
+# The programs resolve their library symbols at start-up and then make the
+# relocation tables read-only, as Debian builds its binaries.
+foreach(program trimwell trimwell-cli)
+  target_link_options(${program} PRIVATE LINKER:-z,relro,-z,now)
+endforeach()
+
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
 set(package_dir ${CMAKE_BINARY_DIR}/package)
