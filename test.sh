@@ -9,6 +9,9 @@ scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure
 
+# The Debian package, unpacked and checked as a user would meet it.
+scripts/test_package.sh
+
 # The desktop program end to end, in real windows on a virtual X screen.
 scripts/test_real_window.sh
 

@@ -72,7 +72,8 @@ install(FILES desktop/trimwell.desktop DESTINATION share/applications)
 install(FILES art/trimwell.png DESTINATION share/icons/hicolor/32x32/apps)
 install(FILES art/trimwell-64.png DESTINATION share/icons/hicolor/64x64/apps RENAME trimwell.png)
 
-# Files that ship beside the executable, copied into the build on every build.
+# Files that ship beside the executable, copied into the build on every build
+# (installed, they go to the documentation folder: see package.cmake).
 set(TRIMWELL_SHIPPED_FILES versions.txt license.txt)
 set(trimwell_shipped_outputs)
 foreach(name IN LISTS TRIMWELL_SHIPPED_FILES)
@@ -85,7 +86,6 @@ foreach(name IN LISTS TRIMWELL_SHIPPED_FILES)
 endforeach()
 add_custom_target(trimwell_shipped_files ALL DEPENDS ${trimwell_shipped_outputs})
 add_dependencies(trimwell trimwell_shipped_files)
-install(FILES ${TRIMWELL_SHIPPED_FILES} DESTINATION bin)
 
 if(TRIMWELL_TESTS)
   add_executable(trimwell_gui_tests

@@ -18,6 +18,7 @@
 #include "core/settings_ini.h"
 #include "platform/paths.h"
 #include "platform/settings_location.h"
+#include "platform/shipped_files.h"
 #include "private_mounts.h"
 #include "temp_dir.h"
 
@@ -311,6 +312,30 @@ TEST(SettingsLocationTest, InstalledProgramsUseTheUserFolderOthersTheirOwn) {
   EXPECT_TRUE(platform::SettingsLocationFor("/var/opt/trimwell/bin/trimwell", kBase,
                                             {"/usr", "/usr/local", "/opt", "/var/opt"})
                   .userFolder);
+}
+
+// The version history and the licence: beside the executable when there (the
+// build tree), else in the installed prefix's documentation folder.
+TEST(ShippedFilesTest, BesideTheExecutableFirstElseTheInstalledDocumentFolder) {
+  test::TempDrive drive;
+  std::filesystem::create_directories(drive.Host("build"));
+  std::filesystem::create_directories(drive.Host("usr/bin"));
+  drive.Write("build/versions.txt", "history");
+  drive.Write("usr/bin/license.txt", "kept beside");
+  const struct {
+    std::string executable, name, file;
+  } cases[] = {
+      {"build/trimwell", "versions.txt", "build/versions.txt"},
+      {"usr/bin/trimwell", "versions.txt", "usr/share/doc/trimwell/versions.txt"},
+      // A copy beside an installed program still comes first.
+      {"usr/bin/trimwell", "license.txt", "usr/bin/license.txt"},
+      // Outside a "bin" folder there is no prefix to look in.
+      {"build/trimwell", "license.txt", "build/license.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable + " " + c.name);
+    EXPECT_EQ(platform::ShippedFileFor(drive.Host(c.executable), c.name), drive.Host(c.file));
+  }
 }
 
 // Run by the test below as a copy of this program installed under /opt, and

@@ -25,6 +25,7 @@
 #include "forms/splashscreen.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/shipped_files.h"
 #include "vcl/beep.h"
 #include "vcl/forms.h"
 #include "vcl/message_box.h"
@@ -278,7 +279,7 @@ void TMain::VersionHistory1Click(QObject*) {
   // The path goes to the editor as one argument, with no shell in between, so
   // blanks and shell characters in the folder name are harmless. Whether the
   // editor starts is not reported.
-  std::string file = platform::FolderOf(platform::ExecutablePath()) + "\\versions.txt";
+  std::string file = platform::ShippedFilePath("versions.txt");
   if (std::optional<std::string> host = platform::ToHostPath(file))
     platform::StartDetached({kTextEditor, *host});
 }
