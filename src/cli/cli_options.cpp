@@ -25,7 +25,8 @@ std::string UsageText() {
          kDefaultMasks +
          "\"\n"
          "  --no-recurse   search only the given folders, not the folders below them\n"
-         "  --follow-links report linked files and search linked folders too\n"
+         "  --follow-links\n"
+         "                 report linked files and search linked folders too\n"
          "  --list-only    print the files that would be compacted, one per line,\n"
          "                 and do nothing else\n"
          "  -0, --null     with --list-only: end each path with a NUL byte, not a\n"
