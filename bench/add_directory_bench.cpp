@@ -40,6 +40,7 @@
 #include "forms/mainform.h"
 #include "host_path_list.h"
 #include "vcl/message_box.h"
+#include "vcl/offscreen_notes.h"
 
 namespace {
 
@@ -123,14 +124,6 @@ Outcome AddThroughDialog(TMain& form, const std::string& folder,
   return outcome;
 }
 
-// The offscreen platform names every window feature it lacks; the rest of
-// Qt's messages still show.
-QtMessageHandler standardHandler = nullptr;
-void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.startsWith("This plugin does not support") || !standardHandler) return;
-  standardHandler(type, context, text);
-}
-
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -140,7 +133,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
+  trimwell::vcl::QuietOffscreenNotes();
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s FOLDER EXPECTED [RUNS] [STOPS]\n", argv[0]);
     return 2;

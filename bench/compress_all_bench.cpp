@@ -38,6 +38,7 @@
 #include "forms/mainform.h"
 #include "host_path_list.h"
 #include "vcl/message_box.h"
+#include "vcl/offscreen_notes.h"
 
 namespace {
 
@@ -103,19 +104,11 @@ class AnswerProbe {
   std::vector<double> waits_;
 };
 
-// The offscreen platform names every window feature it lacks; the rest of
-// Qt's messages still show.
-QtMessageHandler standardHandler = nullptr;
-void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.startsWith("This plugin does not support") || !standardHandler) return;
-  standardHandler(type, context, text);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
+  trimwell::vcl::QuietOffscreenNotes();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s LIST [PROBE_MS]\n", argv[0]);
     return 2;

@@ -32,6 +32,7 @@
 #include "controls/NewFCtrl.h"
 #include "platform/drives.h"
 #include "vcl/application.h"
+#include "vcl/offscreen_notes.h"
 
 namespace {
 
@@ -136,14 +137,6 @@ BENCHMARK_CAPTURE(FillItems, ignoring_case, kCaseIgnoringDrive)->Unit(benchmark:
 BENCHMARK_CAPTURE(PaintVisibleRows, case_sensitive, kCaseSensitiveDrive)
     ->Unit(benchmark::kMicrosecond);
 
-// The offscreen platform names every window feature it lacks; the rest of
-// Qt's messages still show.
-QtMessageHandler standardHandler = nullptr;
-void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.startsWith("This plugin does not support") || !standardHandler) return;
-  standardHandler(type, context, text);
-}
-
 // Takes "--folder=HOSTDIR" out of the arguments; empty when not given.
 std::string TakeFolderOption(int& argc, char** argv) {
   const std::string option = "--folder=";
@@ -163,7 +156,7 @@ std::string TakeFolderOption(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
+  trimwell::vcl::QuietOffscreenNotes();
   std::string folder = TakeFolderOption(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;

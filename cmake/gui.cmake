@@ -12,6 +12,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
+  src/vcl/offscreen_notes.cpp
   src/vcl/frame_pacer.cpp
   src/vcl/graphical_session.cpp
   src/vcl/items_model.cpp

@@ -2,26 +2,14 @@
 // set up as the program sets it up.
 #include <gtest/gtest.h>
 
-#include <QtGlobal>
-
 #include <cstdlib>
 
 #include "vcl/application.h"
-
-namespace {
-QtMessageHandler standardHandler = nullptr;
-
-// The offscreen platform names every window feature it lacks; the rest of
-// Qt's messages still show.
-void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.startsWith("This plugin does not support") || !standardHandler) return;
-  standardHandler(type, context, text);
-}
-}  // namespace
+#include "vcl/offscreen_notes.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
+  trimwell::vcl::QuietOffscreenNotes();
   testing::InitGoogleTest(&argc, argv);
   trimwell::vcl::Application application(argc, argv);
   application.SetTitle("Trimwell");

@@ -1,0 +1,11 @@
+// Qt's offscreen platform, which the tests and benchmarks run on, names every
+// window feature it lacks ("This plugin does not support ...") each time one
+// is used. QuietOffscreenNotes holds those lines back; Qt's other messages
+// show as before.
+#pragma once
+
+namespace trimwell::vcl {
+
+void QuietOffscreenNotes();
+
+}  // namespace trimwell::vcl
