@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli/cli_options.h"
+#include "cli/leftover_report.h"
 #include "cli/parallel_batch.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_window.h"
@@ -248,7 +249,9 @@ int main(int argc, char** argv) {
   if (options.listOnly) {
     for (const cli::BatchEntry& entry : entries)
       std::cout << ForStdout(entry.display) << (options.nullSeparated ? '\0' : '\n');
-    return unnamed ? kExitFailures : 0;
+    std::cout << std::flush;
+    int leftovers = cli::SweepAndTell(entries, false, options.quiet, false);
+    return unnamed + leftovers ? kExitFailures : 0;
   }
   if (entries.empty()) {
     if (!searched) return unnamed ? failed : Usage("no files given");
@@ -284,6 +287,6 @@ int main(int argc, char** argv) {
     return failed;
   }
   if (int signal = platform::PendingInterrupt()) return platform::InterruptExitStatus(signal);
-  if (window.failures() + unnamed > 0) return failed;
+  if (window.failures() + unnamed + window.leftovers() > 0) return failed;
   return options.check && window.wouldRewrite() > 0 ? kExitWouldRewrite : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "cli/leftover_report.h"
 #include "cli/terminal_text.h"
 #include "platform/interrupts.h"
 
@@ -133,6 +134,9 @@ bool TerminalWindow::Interrupted() {
 }
 
 void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
+  // Once the run's own temporaries are gone, those of killed runs beside the
+  // files done are swept; a run that writes nothing only tells of them.
+  leftovers_ = SweepAndTell(doneEntries_, !settings_.dryRun, settings_.quiet, showBar_);
   if (showBar_) DrawBar(true);
   if (int signal = platform::PendingInterrupt())
     std::cerr << "trimwell-cli: interrupted by " << SignalName(signal) << " after " << done_
@@ -148,26 +152,13 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   if (settings_.dryRun) std::cerr << "Dry run: no file was changed.\n";
 }
 
-// Temporary files that killed runs left beside a file go, when they provably
-// hold nothing but Trimwell's new text; the others are told, also with
-// --quiet, as only the user can tell what they hold.
-void TerminalWindow::SweepBeside(int index, const std::string& path) {
-  const std::string& shown = entries_[static_cast<size_t>(index)].display;
-  size_t cut = shown.find_last_of("/\\");
-  std::string folder = cut == std::string::npos ? "" : shown.substr(0, cut + 1);
-  for (const platform::LeftTemporary& left : sweep_.Sweep(path)) {
-    if (showBar_) std::cerr << "\r\033[K";
-    std::cerr << ForStderr(folder + left.name) << ": " << left.why << "\n";
-  }
-}
-
 void TerminalWindow::ClearBar() {
   if (showBar_) std::cerr << "\r\033[K";
 }
 
-void TerminalWindow::FileDone(int index, const std::string& path, const CompressResult& result,
+void TerminalWindow::FileDone(int index, const std::string& /*path*/, const CompressResult& result,
                               int64_t before, int64_t after) {
-  if (!settings_.dryRun) SweepBeside(index, path);
+  doneEntries_.push_back(entries_[static_cast<size_t>(index)]);
   ++done_;
   bytes_ += result.size;
   const std::string& shown = entries_[static_cast<size_t>(index)].display;

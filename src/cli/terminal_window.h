@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/batch.h"
-#include "platform/stale_temporaries.h"
 
 namespace trimwell::cli {
 
@@ -47,6 +46,9 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   int failures() const { return failures_; }
   // Files that a dry run found it would rewrite.
   int wouldRewrite() const { return static_cast<int>(wouldRewrite_.size()); }
+  // Temporary files that killed runs left beside the files done, and that
+  // stay (told before the report).
+  int leftovers() const { return leftovers_; }
   // The question could not be asked: standard input is no terminal.
   bool refusedUnasked() const { return refusedUnasked_; }
 
@@ -54,7 +56,6 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   void SetMaximum(int) override {}
   void SetPosition(int) override {}
   void DrawBar(bool final);
-  void SweepBeside(int index, const std::string& path);
   void ClearBar();
 
   std::vector<BatchEntry> entries_;
@@ -64,7 +65,8 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   std::vector<std::string> perFile_;       // --verbose lines, in list order
   std::vector<std::string> wouldRewrite_;  // shown paths, in list order
   bool refusedUnasked_ = false;
-  platform::StaleTemporarySweep sweep_;
+  std::vector<BatchEntry> doneEntries_;  // swept beside before the report
+  int leftovers_ = 0;
   int done_ = 0;
   int64_t bytes_ = 0;
   std::chrono::steady_clock::time_point start_, lastDraw_;

@@ -1,5 +1,6 @@
 #include "core/compress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -15,6 +16,34 @@ constexpr int64_t kLargestRewritable = INT32_MAX;
 int64_t MeasureFileSize(const std::string& path) {
   int64_t size = platform::FileSize(path, platform::ShareMode::Measure);
   return size < 0 ? 0 : size;
+}
+
+const std::vector<CompressOptions>& CompactingOptionSets() {
+  static const std::vector<CompressOptions> sets = [] {
+    CompressOptions keepPre;
+    keepPre.keepBlocks = true;
+    return std::vector<CompressOptions>{CompressOptions{}, keepPre};
+  }();
+  return sets;
+}
+
+CompactionStats CompactUnder(std::string_view text, std::string& out,
+                             const CompressOptions& options, ProgressSink* progress) {
+  return options.keepBlocks ? CompactTextKeepingBlocks(text, out, progress)
+                            : CompactText(text, out, progress);
+}
+
+std::vector<std::string> PossibleCompactions(std::string_view text) {
+  std::vector<std::string> texts;
+  if (static_cast<int64_t>(text.size()) > kLargestRewritable ||
+      (!text.empty() && std::memchr(text.data(), 0, text.size())))
+    return texts;
+  for (const CompressOptions& options : CompactingOptionSets()) {
+    std::string out;
+    CompactUnder(text, out, options);
+    if (std::find(texts.begin(), texts.end(), out) == texts.end()) texts.push_back(std::move(out));
+  }
+  return texts;
 }
 
 bool IsFailure(CompressOutcome outcome) {
@@ -49,8 +78,7 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
     return false;
   }
 
-  CompactionStats stats = options.keepBlocks ? CompactTextKeepingBlocks(bytes, compacted, &progress)
-                                             : CompactText(bytes, compacted, &progress);
+  CompactionStats stats = CompactUnder(bytes, compacted, options, &progress);
   if (options.noticeBlocks && !options.keepBlocks)
     result.losesBlock = FirstBlockLosingIndentation(bytes);
   result.newSize = static_cast<int64_t>(compacted.size());

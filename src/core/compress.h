@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/compactor.h"
 #include "core/preformatted.h"
@@ -48,6 +50,21 @@ struct CompressOptions {
   bool keepBlocks = false;    // lines inside <pre>, <textarea> and heredocs stay as they are
   bool noticeBlocks = false;  // tell in losesBlock whether the compaction changes such lines
 };
+
+// Every set of options under which trimwell-cli compacts, one for each way
+// the compacted bytes can differ (--keep-pre or not). Only the options that
+// change the bytes are set. A new option that changes them joins this list.
+const std::vector<CompressOptions>& CompactingOptionSets();
+
+// The compaction of `text` under `options`, as CompressAndSave makes it;
+// `text` must hold no NUL byte.
+CompactionStats CompactUnder(std::string_view text, std::string& out,
+                             const CompressOptions& options, ProgressSink* progress = nullptr);
+
+// Every text that a rewrite could have made of `text`: its compaction under
+// each of CompactingOptionSets(), each text once. None for a text that is
+// never rewritten (one holding a NUL byte, one of 2 GiB or more).
+std::vector<std::string> PossibleCompactions(std::string_view text);
 
 // Compacts one file in place: rewrites it only when the compacted text is
 // strictly shorter than the size MeasureFileSize gave. Never throws.

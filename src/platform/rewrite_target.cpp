@@ -274,8 +274,11 @@ bool RewriteTarget::SwapIn(std::unique_ptr<Temporary> tmp, IoError& error) {
     tmp->Keep();
     return true;
   }
-  // The temporary name now holds the old file. A writer seen already is given
-  // its name back at once, before others open the new file.
+  // The temporary name now holds the old file, which only its owner may read
+  // from here on (a kill in the moment before this leaves it as it was). A
+  // writer seen already is given its name back at once, before others open
+  // the new file.
+  Conceal();
   if (!Unchanged(tmp->name())) return SwapBack(std::move(tmp), error);
   swappedOut = std::move(tmp);
   exchangedAt = std::chrono::steady_clock::now();
@@ -295,6 +298,7 @@ bool RewriteTarget::Settle(IoError& error) {
 bool RewriteTarget::SwapBack(std::unique_ptr<Temporary> tmp, IoError& error) {
   const UniqueFd& fresh = tmp->descriptor();
   auto keepOld = [&](int code, const std::string& why) {
+    Conceal();  // the copy kept stays its owner's alone
     std::string kept = tmp->name();
     tmp->Keep();
     return FailWith(error, code,
@@ -309,7 +313,8 @@ bool RewriteTarget::SwapBack(std::unique_ptr<Temporary> tmp, IoError& error) {
   // Somebody wrote the old file meanwhile: its name goes back to it, but only
   // from our new file. A file another program has put in place since stays.
   if (!holdsNew(name)) return keepOld(ESTALE, ", with what was written to them meanwhile,");
-  if (RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE) != 0) return keepOld(errno, "");
+  if (!Reveal() || RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE) != 0)
+    return keepOld(errno, "");
   if (!holdsNew(tmp->name())) {
     // Replaced in the moment before the exchange: that file takes the name again.
     RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE);
@@ -328,6 +333,19 @@ bool RewriteTarget::SwapBack(std::unique_ptr<Temporary> tmp, IoError& error) {
                     std::string(kChanged) + "; what was written meanwhile is kept in " + kept);
   }
   return FailWith(error, ESTALE, kChanged);
+}
+
+void RewriteTarget::Conceal() {
+  // A file that group and others may not use anyway keeps its mode. One whose
+  // mode we may not change (we are not its owner) keeps it too.
+  if ((st.st_mode & 077) != 0 && fchmod(file.get(), st.st_mode & 0700) == 0) concealed_ = true;
+}
+
+bool RewriteTarget::Reveal() {
+  if (!concealed_) return true;
+  if (fchmod(file.get(), st.st_mode & 07777) != 0) return false;
+  concealed_ = false;
+  return true;
 }
 
 }  // namespace trimwell::platform

@@ -115,6 +115,14 @@ struct RewriteTarget {
  private:
   bool SwapIn(std::unique_ptr<Temporary> tmp, IoError& error);
   bool SwapBack(std::unique_ptr<Temporary> tmp, IoError& error);
+  // Between the exchange and the clean-up the old file waits under the
+  // temporary's name: Conceal takes its group's and others' permissions, so
+  // that a kill leaves no copy of the old text that they may read; Reveal
+  // gives them back, before the file takes its name again.
+  void Conceal();
+  bool Reveal();
+
+  bool concealed_ = false;
 };
 
 // Flushes a file's data and the metadata needed to read it.

@@ -1,35 +1,45 @@
 // Temporary files that a run of the program left behind when it was killed
 // or the machine lost power in the middle of a rewrite.
+//
+// A killed run may leave, under a temporary's name, its new text (marked as
+// ours until the swap) or, after the swap, a file's old text, which is no
+// longer marked. Both are redundant once the file's name holds what they
+// would give: the new text itself, or the old text's compaction. Any other
+// file under such a name stays and is told: one that another program wrote
+// to meanwhile, one in use, one that is no regular file, one that no
+// compaction makes into a file beside it.
 #pragma once
 
-#include <cstdint>
-#include <set>
+#include <cstddef>
+#include <functional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace trimwell::platform {
 
-// A temporary file that was found and left where it is.
+// A temporary file found beside the files of a run.
 struct LeftTemporary {
-  std::string name;  // in the folder swept
-  std::string why;   // for people
+  size_t beside = 0;  // the index of the first path given in its folder
+  std::string name;   // in that folder
+  std::string why;    // for people
+  // False for one that a sweep that removes would remove (only a sweep that
+  // looks gives such).
+  bool stays = true;
 };
 
-// Sweeps each folder once. Only temporaries that provably hold nothing but
-// bytes the program wrote (they carry its marker, made for that very file)
-// and that no running instance works on are removed. A temporary that may
-// hold a user's old text (taken off its name, then left by a crash), one
-// without a marker, and every one on a file system without extended
-// attributes stays, and is told.
-class StaleTemporarySweep {
- public:
-  // Sweeps the folder of `path`, a Windows-style file path, unless it was
-  // swept before; gives the temporaries left there.
-  std::vector<LeftTemporary> Sweep(const std::string& path);
+// Every text a rewrite could make of an old text: one for each set of
+// options that changes the compacted bytes.
+using CompactionsOf = std::function<std::vector<std::string>(std::string_view old)>;
 
- private:
-  std::set<std::pair<uint64_t, uint64_t>> swept_;
-};
+// Sweeps the folders of `paths` (Windows-style file paths), each once, and
+// gives what stays there. A temporary goes when nobody works on it (no
+// running instance holds it, no other program has it open for writing or
+// locks it) and it provably holds nothing a user needs: our marker made for
+// that very file, or bytes whose compaction under some option set is, byte
+// for byte, what one of `paths` in that folder holds now. With `remove`
+// false nothing is removed, and what would be is given too, not staying.
+std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>& paths,
+                                                 const CompactionsOf& compactions, bool remove);
 
 }  // namespace trimwell::platform

@@ -1,0 +1,30 @@
+#include "cli/leftover_report.h"
+
+#include <iostream>
+#include <string>
+
+#include "cli/terminal_text.h"
+#include "core/compress.h"
+#include "platform/stale_temporaries.h"
+
+namespace trimwell::cli {
+
+int SweepAndTell(const std::vector<BatchEntry>& entries, bool remove, bool quiet, bool clearLine) {
+  std::vector<std::string> paths;
+  for (const BatchEntry& entry : entries) paths.push_back(entry.path);
+  int stay = 0;
+  for (const platform::LeftTemporary& left :
+       platform::SweepStaleTemporaries(paths, PossibleCompactions, remove)) {
+    stay += left.stays;
+    if (quiet && !left.stays) continue;
+    // Shown in the folder of the first file given there, as that was written.
+    const std::string& shown = entries[left.beside].display;
+    size_t cut = shown.find_last_of("/\\");
+    std::string folder = cut == std::string::npos ? "" : shown.substr(0, cut + 1);
+    if (clearLine) std::cerr << "\r\033[K";
+    std::cerr << ForStderr(folder + left.name + ": " + left.why) << "\n";
+  }
+  return stay;
+}
+
+}  // namespace trimwell::cli
