@@ -2,12 +2,14 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -708,9 +710,9 @@ TEST_F(CliTest, ASignalStopsTheRunAfterTheFileInHand) {
 
 // trimwell-cli killed (SIGKILL, no chance to clean up) at random moments of a
 // run over a few hundred files in a handful of folders: every file is its
-// old or its compacted bytes, and at most one commit group of temporaries is
-// left. A rerun removes those that hold only its own text, tells the others
-// (the old text of a file caught in its swap) and finishes the job.
+// old or its compacted bytes, and at most two commit groups of temporaries
+// are left. A rerun finishes the job and removes every one of them: its own
+// new texts, and the old texts of files caught in their swap, now compacted.
 TEST_F(CliTest, KilledAtAnyMomentEveryFileIsOldOrNewAndARerunFinishes) {
   constexpr int kFiles = 300, kRounds = 6;
   const fs::path site = dir_ / "killed";
@@ -785,16 +787,92 @@ TEST_F(CliTest, KilledAtAnyMomentEveryFileIsOldOrNewAndARerunFinishes) {
 
     CliRun rerun = Cli({"--yes", "--quiet", site.string()});
     EXPECT_EQ(rerun.status, 0) << rerun.err;
+    EXPECT_EQ(rerun.err, "");
     for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(Slurp(paths[i]), after[i]) << paths[i];
-    // What stays is told, and holds no text of ours alone (no marker).
-    std::printf("rerun: %zu temporaries told and left\n", temporaries().size());
-    for (const fs::path& stays : temporaries()) {
-      EXPECT_NE(rerun.err.find(stays.string() + ": left as it is"), std::string::npos)
-          << stays << "\n"
-          << rerun.err;
-      EXPECT_LT(getxattr(stays.c_str(), "user.trimwell.temporary", nullptr, 0), 0) << stays;
-    }
+    EXPECT_EQ(temporaries().size(), 0u);
   }
+}
+
+// What killed runs left beside the files of a run: old texts swapped out
+// (no marker) whose compaction under some option set is what a file beside
+// them holds now go with a run that writes; one that another program wrote
+// to, a link and a socket under such names stay and are told, and the run
+// exits 1 (2 with --check). A run that writes nothing removes nothing and
+// tells also what a run that writes would remove.
+TEST_F(CliTest, ARunRemovesOnlyRedundantLeftoversAndTellsTheRest) {
+  // a.html's old text, and its compaction; b.html's, and its compaction by
+  // --keep-pre.
+  const std::string oldA = "<body>\n  <pre>\n    x;\n\n  </pre>\n    <p>end</p>\n</body>\n";
+  const std::string nowA = "<body>\r\n<pre>\r\nx;\r\n</pre>\r\n<p>end</p>\r\n</body>\r\n";
+  const std::string oldB = "<body>\n  <pre>\n    y;\n\n  </pre>\n</body>\n";
+  const std::string nowB = "<body>\r\n<pre>\r\n    y;\r\n\r\n  </pre>\r\n</body>\r\n";
+  auto temp = [](int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "left/.trimwell-new-text-%010d.tmp", n);
+    return std::string(name);
+  };
+  // A killed run without --keep-pre left a.html compacted, one with it
+  // b.html; their old texts wait under temporary names. c.html's old text
+  // got a line from another program after the swap.
+  std::string a = File("left/a.html", nowA), b = File("left/b.html", nowB);
+  std::string c = File("left/c.html", "<p>c</p>\r\n");
+  File(temp(1), oldA);
+  File(temp(2), oldB);
+  File(temp(3), "  <p>c</p>\n  <p>written meanwhile</p>\n");
+  ASSERT_EQ(symlink("a.html", (dir_ / temp(4)).c_str()), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = (dir_ / temp(5)).string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(sock);
+  const std::string folder = (dir_ / "left").string() + "/";
+  auto told = [&](const CliRun& run, int n, const std::string& why) {
+    std::string line = (dir_ / temp(n)).string() + ": " + why;
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  };
+  auto tellsWhatStays = [&](const CliRun& run) {
+    told(run, 3, "left as it is: a temporary file of Trimwell that may hold a file's old text");
+    told(run, 4, "left as it is: a symbolic link under the name of a temporary file of Trimwell");
+    told(run, 5, "left as it is: a socket under the name of a temporary file of Trimwell");
+  };
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } looks[] = {{{"--dry-run"}, 1}, {{"--check"}, 2}, {{"--list-only"}, 1}};
+  for (Case& look : looks) {
+    SCOPED_TRACE(look.args.front());
+    look.args.insert(look.args.end(), {"--keep-pre", folder});
+    CliRun run = Cli(look.args);
+    EXPECT_EQ(run.status, look.status) << run.err;
+    told(run, 1,
+         "would be removed by a run that writes: it holds the old text of a file, and "
+         "a.html holds that text compacted");
+    told(run, 2,
+         "would be removed by a run that writes: it holds the old text of a file, and "
+         "b.html holds that text compacted");
+    tellsWhatStays(run);
+    for (int n = 1; n <= 5; ++n) EXPECT_TRUE(fs::exists(fs::symlink_status(dir_ / temp(n)))) << n;
+  }
+
+  CliRun run = Cli({"--yes", "--quiet", "--keep-pre", folder});
+  EXPECT_EQ(run.status, 1) << run.err;
+  tellsWhatStays(run);
+  EXPECT_EQ(run.err.find(temp(1)), std::string::npos) << run.err;
+  for (int n : {1, 2}) EXPECT_FALSE(fs::exists(dir_ / temp(n))) << n;
+  for (int n : {3, 4, 5}) EXPECT_TRUE(fs::exists(fs::symlink_status(dir_ / temp(n)))) << n;
+  EXPECT_EQ(Slurp(dir_ / temp(3)), "  <p>c</p>\n  <p>written meanwhile</p>\n");
+  EXPECT_EQ(Slurp(a), nowA);
+  EXPECT_EQ(Slurp(b), nowB);
+  EXPECT_EQ(Slurp(c), "<p>c</p>\r\n");
+
+  // Once the user removed them, the run is clean.
+  for (int n : {3, 4, 5}) fs::remove(dir_ / temp(n));
+  run = Cli({"--yes", folder});
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 // The lines of --drives by host folder: letter, type, name, folder.

@@ -3,11 +3,12 @@
 // not, and nothing of a file but its text changes. Each holds for a file
 // rewritten on its own and for one rewritten in a group commit; a group's
 // failed flush replaces nothing, and temporary files left by a killed run are
-// removed only when they provably hold nothing but our text.
+// removed only when they provably hold nothing a user needs.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -282,6 +283,10 @@ TEST_P(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
   std::printf("appender: %d lines, %d runs, %d rewrites, %zu kept apart, %d lines lost\n", kLines,
               runs, rewritten, files.size() - 1, lost);
   EXPECT_EQ(lost, 0);
+  // A file swapped back has its mode back.
+  struct stat st {};
+  ASSERT_EQ(stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_GT(rewritten, 0);
   std::sort(files.begin(), files.end());
   EXPECT_EQ(drive_.List(), files);
@@ -328,6 +333,67 @@ TEST_P(RewriteSafetyTest, EditorSavingByRenameIsNeverRolledBack) {
   EXPECT_EQ(rolledBack, 0);
   EXPECT_GT(rewritten, 0);
   EXPECT_EQ(drive_.List(), Names{"page.html"});
+}
+
+// Between the exchange and the clean-up the old text waits under the
+// temporary's name, readable by its owner only: a reader that had it open
+// (a web server serving the page) sees its mode lowered.
+TEST_P(RewriteSafetyTest, TheOldTextSwappedOutIsItsOwnersAlone) {
+  drive_.Write("page.htm", kOld, 0644);
+  int reader = open(drive_.Host("page.htm").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Compress("page.htm").outcome, CompressOutcome::Rewritten);
+  struct stat old {
+  }, now{};
+  ASSERT_EQ(fstat(reader, &old), 0);
+  close(reader);
+  EXPECT_EQ(old.st_nlink, 0u);
+  EXPECT_EQ(old.st_mode & 07777, 0600u);
+  ASSERT_EQ(stat(drive_.Host("page.htm").c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode & 07777, 0644u);
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
+}
+
+// A program that had the file open for writing before the exchange (where
+// the file system gives no lease) and writes the moment the names are
+// exchanged: the names are exchanged back, and the file has its write and
+// its mode as they were.
+TEST_P(RewriteSafetyTest, AFileSwappedBackHasItsModeBack) {
+  const std::string host = drive_.Host("page.htm");
+  bool swappedBack = false;
+  // The write must land between the exchange and the last check, which the
+  // folder's flush and a short wait leave time for; a busy machine may miss it.
+  for (int attempt = 0; attempt < 5 && !swappedBack; ++attempt) {
+    drive_.Write("page.htm", kOld, 02644);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t writer = fork();
+    if (writer == 0) {
+      int fd = open(host.c_str(), O_WRONLY | O_APPEND);
+      int events = inotify_init1(0);
+      if (fd < 0 || inotify_add_watch(events, drive_.root().c_str(), IN_MOVED_TO) < 0 ||
+          write(ready[1], "y", 1) != 1)
+        _exit(1);
+      char buf[4096];
+      if (read(events, buf, sizeof buf) <= 0) _exit(1);
+      _exit(write(fd, "<p>late</p>\n", 12) == 12 ? 0 : 1);
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    faults::FailNext(faults::Point::Lease, 1);
+    CompressResult result = Compress("page.htm");
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    swappedBack = result.outcome == CompressOutcome::ReplaceFailed;
+  }
+  ASSERT_TRUE(swappedBack);
+  EXPECT_EQ(drive_.Read("page.htm"), kOld + "<p>late</p>\n");
+  struct stat st {};
+  ASSERT_EQ(stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 02644u);
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
 }
 
 // ---- Signals ----
@@ -541,6 +607,14 @@ Names Temporaries(const TempDrive& drive) {
   return found;
 }
 
+// Sweeps the folder of the named files of the drive, as a run over them does.
+std::vector<platform::LeftTemporary> Sweep(const TempDrive& drive, const Names& names,
+                                           bool remove = true) {
+  Names paths;
+  for (const std::string& name : names) paths.push_back(drive.Win(name));
+  return platform::SweepStaleTemporaries(paths, PossibleCompactions, remove);
+}
+
 // Stages `page.htm` and keeps the process (with its temporary) alive until
 // released; the process then ends without a word, as a killed run would.
 std::function<bool()> StageAndHold(const TempDrive& drive) {
@@ -561,8 +635,7 @@ TEST_F(RewriteGroupTest, OnlyOurOwnUnheldTemporariesAreRemoved) {
     ASSERT_TRUE(run.ready());
     kept = Temporaries(drive_);
     ASSERT_EQ(kept.size(), 1u);
-    platform::StaleTemporarySweep sweep;
-    EXPECT_TRUE(sweep.Sweep(drive_.Win("page.htm")).empty());
+    EXPECT_TRUE(Sweep(drive_, {"page.htm"}).empty());
     EXPECT_EQ(Temporaries(drive_), kept);
   }
   // That run ended without cleaning up. Beside it: a copy of its temporary,
@@ -575,18 +648,64 @@ TEST_F(RewriteGroupTest, OnlyOurOwnUnheldTemporariesAreRemoved) {
                   "' && echo ok"),
             "ok\n");
   drive_.Write(unmarked, kOld);
-  platform::StaleTemporarySweep sweep;
-  std::vector<platform::LeftTemporary> left = sweep.Sweep(drive_.Win("page.htm"));
+  // Each folder is swept once, however many files of the run it holds.
+  drive_.Write("other.htm", kOld);
+  std::vector<platform::LeftTemporary> left = Sweep(drive_, {"page.htm", "other.htm"});
   EXPECT_EQ(Temporaries(drive_), (Names{copy, unmarked}));
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].name, copy);
   EXPECT_EQ(left[1].name, unmarked);
   EXPECT_NE(left[1].why.find("may hold a file's old text"), std::string::npos) << left[1].why;
+  EXPECT_TRUE(left[1].stays);
   EXPECT_EQ(drive_.Read(unmarked), kOld);
   EXPECT_EQ(drive_.Read("page.htm"), kOld);
-  // Each folder is swept once per run.
-  drive_.Write(unmarked, kOld);
-  EXPECT_TRUE(sweep.Sweep(drive_.Win("page.htm")).empty());
+}
+
+// A name like a temporary's that is no regular file is never followed nor
+// removed, and is told with what it is.
+TEST_F(RewriteGroupTest, NamesThatAreNoRegularFilesAreToldWhatTheyAre) {
+  drive_.Write("page.htm", kNew);
+  const std::string link = ".trimwell-new-text-0000000001.tmp",
+                    pipe = ".trimwell-new-text-0000000002.tmp",
+                    folder = ".trimwell-new-text-0000000003.tmp";
+  ASSERT_EQ(symlink("page.htm", drive_.Host(link).c_str()), 0);
+  ASSERT_EQ(mkfifo(drive_.Host(pipe).c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(drive_.Host(folder).c_str(), 0755), 0);
+  std::vector<platform::LeftTemporary> left = Sweep(drive_, {"page.htm"});
+  ASSERT_EQ(left.size(), 3u);
+  const char* kinds[] = {"a symbolic link", "a named pipe", "a folder"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(left[i].why, std::string("left as it is: ") + kinds[i] +
+                               " under the name of a temporary file of Trimwell; look at it "
+                               "and remove it yourself");
+    EXPECT_TRUE(left[i].stays);
+  }
+  EXPECT_EQ(Temporaries(drive_), (Names{link, pipe, folder}));
+}
+
+// A file's old text, swapped out and left, goes once a file beside it holds
+// its compaction; another program's open for writing keeps it.
+TEST_F(RewriteGroupTest, AnOldTextGoesWhenItsCompactionIsBesideIt) {
+  const std::string old = ".trimwell-new-text-0000000001.tmp";
+  drive_.Write("page.htm", kNew);
+  drive_.Write(old, kOld);
+  {
+    SecondProcess writer([&] { return open(drive_.Host(old).c_str(), O_WRONLY) >= 0; });
+    ASSERT_TRUE(writer.ready());
+    std::vector<platform::LeftTemporary> left = Sweep(drive_, {"page.htm"});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].why.find("another program has open for writing"), std::string::npos)
+        << left[0].why;
+  }
+  // Told, not removed, by a sweep that only looks; then removed.
+  std::vector<platform::LeftTemporary> left = Sweep(drive_, {"page.htm"}, false);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_FALSE(left[0].stays);
+  EXPECT_EQ(left[0].why,
+            "would be removed by a run that writes: it holds the old text of a file, and "
+            "page.htm holds that text compacted");
+  EXPECT_TRUE(Sweep(drive_, {"page.htm"}).empty());
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
 }
 
 // A file system that keeps no extended attributes (ramfs) cannot mark a
@@ -606,8 +725,7 @@ TEST_F(RewriteGroupTest, WithoutExtendedAttributesNoTemporaryIsRemoved) {
   }
   Names left = Temporaries(drive_);
   ASSERT_EQ(left.size(), 1u);
-  platform::StaleTemporarySweep sweep;
-  std::vector<platform::LeftTemporary> told = sweep.Sweep(drive_.Win("page.htm"));
+  std::vector<platform::LeftTemporary> told = Sweep(drive_, {"page.htm"});
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].why.find("keeps no marks"), std::string::npos) << told[0].why;
   EXPECT_EQ(Temporaries(drive_), left);
