@@ -66,11 +66,20 @@ std::string UsageText() {
          "Blank lines in a filename list are skipped. On a terminal, control\n"
          "bytes in file names are shown as \\xHH.\n"
          "\n"
+         "Temporary files that a killed run left beside the files\n"
+         "(.trimwell-new-text-*.tmp) are removed by a run that writes when they\n"
+         "hold only Trimwell's new text, or a file's old text whose compaction is\n"
+         "what a file beside them holds now. The others stay and are listed on\n"
+         "standard error, also with --quiet; --dry-run, --check and --list-only\n"
+         "remove none.\n"
+         "\n"
          "Exit status: 0 done, 1 some files could not be read, searched or\n"
-         "replaced, 2 usage error, missing list file, or not confirmed; 130, 143\n"
-         "or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in hand.\n"
-         "With --check: 0 nothing to rewrite, 1 some file would be rewritten, 2\n"
-         "a file could not be read, searched or checked, or a usage error.\n";
+         "replaced, or temporary files of a killed run stay, 2 usage error,\n"
+         "missing list file, or not confirmed; 130, 143 or 129 stopped by\n"
+         "Ctrl-C, SIGTERM or SIGHUP after the file in hand. With --check: 0\n"
+         "nothing to rewrite, 1 some file would be rewritten, 2 a file could not\n"
+         "be read, searched or checked, temporary files of a killed run stay, or\n"
+         "a usage error.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
