@@ -269,11 +269,17 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
   std::string binary = File("b.html", std::string("  a\0b\n", 6));
   std::string missing = (dir_ / "missing.html").string();
-  CliRun run = Cli({"--yes", binary, missing});
+  const std::string japanese = "  <p>\n\x1b$B$3$s\x1b(B\n";
+  std::string iso2022 = File("j.html", japanese);
+  CliRun run = Cli({"--yes", binary, missing, iso2022});
   EXPECT_EQ(run.status, 1);  // the missing file could not be read
   EXPECT_NE(run.err.find("b.html: skipped: holds a NUL byte"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("missing.html: could not read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("j.html: skipped: holds ISO-2022 escape or shift bytes\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(Slurp(binary), std::string("  a\0b\n", 6));
+  EXPECT_EQ(Slurp(iso2022), japanese);
 }
 
 // A host name holding "\" cannot be written as a Windows path; it must not be

@@ -1,7 +1,6 @@
 #include "core/compress.h"
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "core/byte_scan.h"
