@@ -67,6 +67,8 @@ std::string UsageText() {
          "file. Without --keep-pre, --dry-run and --verbose name the files whose\n"
          "indentation inside such blocks will be lost.\n"
          "\n"
+         "Files holding a NUL byte, and files whose compaction would strip an\n"
+         "ESC, SO or SI byte at a line's start (ISO-2022 text), are left alone.\n"
          "Blank lines in a filename list are skipped. On a terminal, control\n"
          "bytes in file names are shown as \\xHH.\n"
          "\n"
