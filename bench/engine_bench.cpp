@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_scan.h"
 #include "core/compactor.h"
 #include "core/preformatted.h"
 #include "core/text_lines.h"
@@ -197,6 +198,15 @@ void FindBlockLosingIndentation(benchmark::State& state, const std::string* text
                           static_cast<int64_t>(text->size()));
 }
 
+// The look at every piece of a file as it is read for a compaction: for
+// NUL bytes, and for escape and shift bytes.
+void ScanHeld(benchmark::State& state, const std::string* text) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(trimwell::ScanHeldBytes(text->data(), text->data() + text->size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text->size()));
+}
+
 void CountLines(benchmark::State& state, const std::string* text) {
   for (auto _ : state) benchmark::DoNotOptimize(trimwell::CountTextLines(*text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -227,6 +237,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("FirstBlockLosingIndentation" + suffix).c_str(),
                                  FindBlockLosingIndentation, &input.text);
     benchmark::RegisterBenchmark(("CountTextLines" + suffix).c_str(), CountLines, &input.text);
+    benchmark::RegisterBenchmark(("ScanHeldBytes" + suffix).c_str(), ScanHeld, &input.text);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -50,9 +50,12 @@ std::string ModelWrite(const Lines& lines) {
   return out;
 }
 
-std::string TrimLeading(const std::string& line) {
+// The line without its leading bytes of 32 or less; `strippedShift` is set
+// when ESC, SO or SI is among them.
+std::string TrimLeading(const std::string& line, bool& strippedShift) {
   size_t i = 0;
-  while (i < line.size() && static_cast<unsigned char>(line[i]) <= 32) ++i;
+  for (; i < line.size() && static_cast<unsigned char>(line[i]) <= 32; ++i)
+    if (line[i] == 0x1B || line[i] == 0x0E || line[i] == 0x0F) strippedShift = true;
   return line.substr(i);
 }
 
@@ -61,6 +64,7 @@ struct ModelResult {
   int64_t lines = 0;
   int64_t kept = 0;
   int64_t lastPosition = 0;
+  bool stripsShift = false;  // the file is left alone: it holds ISO-2022 escape or shift bytes
 };
 
 ModelResult ModelCompact(std::string_view text) {
@@ -68,7 +72,7 @@ ModelResult ModelCompact(std::string_view text) {
   Lines lines = ModelRead(text);
   Lines kept;
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string trimmed = TrimLeading(lines[i]);
+    std::string trimmed = TrimLeading(lines[i], r.stripsShift);
     if (trimmed.empty()) continue;
     if (i + 1 < lines.size()) ++r.lastPosition;  // kept before the last line
     kept.push_back(trimmed);
@@ -108,6 +112,8 @@ void CheckCompaction(std::string_view text) {
   Check(stats.lines == want.lines, "line count differs");
   Check(stats.keptLines == want.kept, "kept line count differs");
   Check(stats.lastPosition == want.lastPosition, "last position differs");
+  Check(trimwell::StripsShiftBytes(text) == want.stripsShift,
+        "whether an escape or shift byte is stripped differs from the model");
 
   if (want.lines == 0) {
     Check(sink.calls == 0, "a text with no lines touched the progress");

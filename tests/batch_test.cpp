@@ -140,15 +140,20 @@ TEST_F(BatchTest, OnlyFoldersAndMissingFilesGiveTheZeroReport) {
 TEST_F(BatchTest, TotalsCountOnlyWhatCouldBeMeasured) {
   drive_.Write("readonly.htm", kOld, 0444);
   drive_.Write("binary.htm", std::string("   a\0b\n", 7));
+  const std::string iso2022 = "  <p>\n\x1b$B$3$s\x1b(B\n";  // 17 bytes
+  drive_.Write("iso2022.htm", iso2022);
   drive_.Write("a.htm", kOld);
-  window_.entries = {drive_.Win("readonly.htm"), drive_.Win("binary.htm"), drive_.Win("a.htm")};
+  window_.entries = {drive_.Win("readonly.htm"), drive_.Win("binary.htm"),
+                     drive_.Win("iso2022.htm"), drive_.Win("a.htm")};
 
   EXPECT_TRUE(CompressAll(window_, {}, &totals_));
-  // The read-only file adds nothing; the file holding a NUL keeps its size.
-  EXPECT_EQ(totals_.oldTotal, 7 + 23);
-  EXPECT_EQ(totals_.newTotal, 7 + 20);
+  // The read-only file adds nothing; the files holding a NUL or an escape
+  // byte that compaction would strip keep their sizes.
+  EXPECT_EQ(totals_.oldTotal, 7 + 17 + 23);
+  EXPECT_EQ(totals_.newTotal, 7 + 17 + 20);
   EXPECT_EQ(drive_.Read("readonly.htm"), kOld);
   EXPECT_EQ(drive_.Read("binary.htm"), std::string("   a\0b\n", 7));
+  EXPECT_EQ(drive_.Read("iso2022.htm"), iso2022);
 }
 
 TEST_F(BatchTest, EntryAddedDuringThePumpIsCompactedInTheSameRun) {

@@ -241,6 +241,8 @@ TEST_F(CliTest, UsageErrors) {
       {{}, 2},
       {{"--frobnicate", "x"}, 2},
       {{"--list"}, 2},
+      {{"--list0"}, 2},
+      {{"--yes", "--list0", "/nonexistent/files.list"}, 2},
       {{"--yes", "--list", "/nonexistent/files.list"}, 2},
       {{"--help"}, 0},
       {{"--version"}, 0},
@@ -269,11 +271,17 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
   std::string binary = File("b.html", std::string("  a\0b\n", 6));
   std::string missing = (dir_ / "missing.html").string();
-  CliRun run = Cli({"--yes", binary, missing});
+  const std::string japanese = "  <p>\n\x1b$B$3$s\x1b(B\n";
+  std::string iso2022 = File("j.html", japanese);
+  CliRun run = Cli({"--yes", binary, missing, iso2022});
   EXPECT_EQ(run.status, 1);  // the missing file could not be read
   EXPECT_NE(run.err.find("b.html: skipped: holds a NUL byte"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("missing.html: could not read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("j.html: skipped: holds ISO-2022 escape or shift bytes\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(Slurp(binary), std::string("  a\0b\n", 6));
+  EXPECT_EQ(Slurp(iso2022), japanese);
 }
 
 // A host name holding "\" cannot be written as a Windows path; it must not be
@@ -594,6 +602,58 @@ TEST_F(CliTest, ListOnlyWithNullEndsEachPathWithANul) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, n + "/a.html" + '\0' + n + "/two\nlines.html" + '\0');
   EXPECT_EQ(Cli({"--list-only", "--null", n}).out, run.out);
+}
+
+// A NUL in a --list is reported with its line number and fails the run; the
+// line it cuts ("notes" of "notes\0.html") and the lines after it are not
+// used, the lines before it are.
+TEST_F(CliTest, ANulInAListCutsItAndFailsTheRun) {
+  const std::string old = "  x\n";
+  std::string list = File("files.list", dir_.string() + "/a.htm\n" + dir_.string() + "/notes" +
+                                            '\0' + ".html\n" + dir_.string() + "/b.htm\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // besides the report
+  } cases[] = {
+      {{"--yes", "--list", list}, 1, ""},
+      {{"--check", "--list", list}, 2, dir_.string() + "/a.htm\n"},
+      {{"--list-only", "--list", list}, 1, dir_.string() + "/a.htm\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::string a = File("a.htm", old), notes = File("notes", old), b = File("b.htm", old);
+    CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(list + ":2: a NUL byte"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    EXPECT_EQ(Slurp(a), c.args[0] == "--yes" ? "x\r\n" : old);
+    EXPECT_EQ(Slurp(notes), old);
+    EXPECT_EQ(Slurp(b), old);
+  }
+}
+
+// --list0 reads what --list-only -0 writes, names with line breaks too;
+// given to --list, the same output fails at its first line and changes nothing.
+TEST_F(CliTest, List0ReadsNulSeparatedLists) {
+  std::string a = File("n/a.html", "  x\n"), two = File("n/two\nlines.html", "  y\n");
+  CliRun listed = Cli({"--list-only", "-0", (dir_ / "n").string()});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  std::string list = File("files.list0", listed.out);
+
+  CliRun run = Cli({"--yes", "--list", list});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(list + ":1: a NUL byte"), std::string::npos) << run.err;
+  EXPECT_EQ(Slurp(a), "  x\n");
+  EXPECT_EQ(Slurp(two), "  y\n");
+
+  for (std::vector<std::string> args : {std::vector<std::string>{"--list-only", "--list0", list},
+                                        {"--list-only", "--list0=" + list}})
+    EXPECT_EQ(Cli(args).out, a + "\n" + two + "\n");
+  run = Cli({"--yes", "--list0", list});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Slurp(a), "x\r\n");
+  EXPECT_EQ(Slurp(two), "y\r\n");
 }
 
 TEST_F(CliTest, BlankLinesInAListAreSkipped) {

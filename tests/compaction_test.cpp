@@ -83,15 +83,20 @@ TEST(TextLinesTest, WriteEndsEveryLineWithCrLf) {
 // ---- The compactor against a plain model ----
 
 // Reads the lines, trims every byte <= 32 from their start, drops the empty
-// ones and writes the rest.
-std::string ModelCompaction(const std::string& text, CompactionStats& stats) {
+// ones and writes the rest. `stripsShift` tells whether an ESC, SO or SI was
+// among the bytes trimmed.
+std::string ModelCompaction(const std::string& text, CompactionStats& stats,
+                            bool* stripsShift = nullptr) {
   TextLines lines = ReadTextLines(text), kept;
   stats = {};
   stats.lines = static_cast<int64_t>(lines.size());
+  if (stripsShift) *stripsShift = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     size_t start = 0;
-    while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+    for (; start < line.size() && static_cast<unsigned char>(line[start]) <= 32; ++start)
+      if (stripsShift && (line[start] == '\x1b' || line[start] == '\x0e' || line[start] == '\x0f'))
+        *stripsShift = true;
     if (start == line.size()) continue;
     kept.push_back(line.substr(start));
     if (i + 1 < lines.size()) ++stats.lastPosition;
@@ -103,14 +108,21 @@ std::string ModelCompaction(const std::string& text, CompactionStats& stats) {
 TEST(CompactTextTest, MatchesPlainModelOnRandomTexts) {
   const char alphabet[] = {' ', '\t', '\r', '\n',   '\f',   '\v',   '\x01', '\x1f',
                            '!', 'a',  '<',  '\x7f', '\x80', '\xa0', '\xff'};
+  // ESC, SO and SI are rare, so that texts with and without a stripped one
+  // both come up.
+  const char shifts[] = {'\x1b', '\x0e', '\x0f'};
   std::mt19937 random(7);
-  std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1), length(0, 300);
+  std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1), pickShift(0, 2),
+      length(0, 300);
+  std::bernoulli_distribution shift(0.01);
   for (int round = 0; round < 3000; ++round) {
     std::string text(length(random), ' ');
-    for (char& c : text) c = alphabet[pick(random)];
+    for (char& c : text) c = shift(random) ? shifts[pickShift(random)] : alphabet[pick(random)];
     SCOPED_TRACE(testing::PrintToString(text));
     CompactionStats expected;
-    std::string want = ModelCompaction(text, expected);
+    bool stripsShift = false;
+    std::string want = ModelCompaction(text, expected, &stripsShift);
+    ASSERT_EQ(StripsShiftBytes(text), stripsShift);
     std::string got;
     CompactionStats stats = CompactText(text, got);
     ASSERT_EQ(got, want);
@@ -149,6 +161,18 @@ TEST_F(CompressFileTest, RewritesOnlyWhenStrictlyShorter) {
       {"high byte first", "\xa0   x\n\n\n\n", "\xa0   x\r\n", CompressOutcome::Rewritten, 4},
       {"web page", "<ul>\n    <li>a</li>\n\n    <li>b</li>\n</ul>\n",
        "<ul>\r\n<li>a</li>\r\n<li>b</li>\r\n</ul>\r\n", CompressOutcome::Rewritten, 5},
+      // ISO-2022 texts switch character sets with ESC, SO and SI: stripping
+      // one would turn the text after it into other characters.
+      {"ESC opens a line", "  <p>\n\x1b$B$3$s$K$A$O\x1b(B\n", "  <p>\n\x1b$B$3$s$K$A$O\x1b(B\n",
+       CompressOutcome::HoldsShift, -1},
+      {"ESC after indentation", "  <p>\n  \t\x1b$B$3$s\x1b(B</p>\n",
+       "  <p>\n  \t\x1b$B$3$s\x1b(B</p>\n", CompressOutcome::HoldsShift, -1},
+      {"SO opens the last line", "  <p>\r\n\x0e!!\x0f", "  <p>\r\n\x0e!!\x0f",
+       CompressOutcome::HoldsShift, -1},
+      {"SI alone on a line", "  <p>\n \x0f \n  a\n", "  <p>\n \x0f \n  a\n",
+       CompressOutcome::HoldsShift, -1},
+      {"ESC inside a line stays", "   <p>\x1b$B$3$s\x1b(B\n\n\n", "<p>\x1b$B$3$s\x1b(B\r\n",
+       CompressOutcome::Rewritten, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +263,25 @@ TEST_F(CompressFileTest, FileOfTwoGibibytesIsNeitherReadNorRewritten) {
   EXPECT_EQ(result.size, kSize);
   EXPECT_TRUE(progress_.maxima.empty());
   EXPECT_EQ(MeasureFileSize(drive_.Win("big.htm")), kSize);
+  struct stat st {};
+  ASSERT_EQ(stat(drive_.Host("big.htm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kSize);
+}
+
+// A NUL stops the read where it is found: a file of 2 GiB - 1 bytes, the
+// largest that may be rewritten, that holds one near its start is left alone
+// without being read, or held, whole.
+TEST_F(CompressFileTest, FileHoldingNulIsLeftAloneWhereTheNulIsFound) {
+  constexpr int64_t kSize = INT32_MAX;
+  drive_.Write("big.htm", "   <p>text</p>\n");
+  ASSERT_EQ(truncate(drive_.Host("big.htm").c_str(), kSize), 0);  // the rest: a hole of NULs
+
+  int64_t readBefore = BytesReadSoFar();
+  CompressResult result = CompressAndSave(drive_.Win("big.htm"), progress_);
+  EXPECT_LT(BytesReadSoFar() - readBefore, 1 << 20);
+  EXPECT_EQ(result.outcome, CompressOutcome::HoldsNul);
+  EXPECT_EQ(result.size, kSize);
+  EXPECT_TRUE(progress_.maxima.empty());
   struct stat st {};
   ASSERT_EQ(stat(drive_.Host("big.htm").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, kSize);

@@ -276,9 +276,52 @@ TEST_F(FilesTest, LoadedListAcceptsEveryLineEndAndStopsAtNul) {
     ASSERT_TRUE(LoadFilenameList(drive_.Win("list.txt"), entries, error));
     EXPECT_EQ(entries, (Names{"a", "b c"}));
   }
+  // Where the NUL that ends the list is: the number of the line it is on.
+  const struct {
+    std::string bytes;
+    int64_t nulLine;
+  } cuts[] = {
+      {"a\nb\n"s, 0},   {"\0a\n"s, 1},      {"a\0.html\nb\n"s, 1},   {"a\r\n\0b\n"s, 2},
+      {"a\r\0\nb"s, 2}, {"a\n\rb\n\0"s, 4}, {"a\nnotes\0.html"s, 2}, {"a\r\r\nb\0"s, 3},
+  };
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    drive_.Write("list.txt", c.bytes);
+    std::vector<std::string> entries;
+    int64_t nulLine = -1;
+    IoError error;
+    ASSERT_TRUE(LoadFilenameList(drive_.Win("list.txt"), entries, error, &nulLine));
+    EXPECT_EQ(nulLine, c.nulLine);
+  }
   std::vector<std::string> entries;
   IoError error;
   EXPECT_FALSE(LoadFilenameList(drive_.Win("missing.txt"), entries, error));
+  EXPECT_EQ(error.code, ENOENT);
+}
+
+TEST_F(FilesTest, NulSeparatedListKeepsLineBreaksInNames) {
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes;
+    Names entries;
+  } cases[] = {
+      {"", {}},
+      {"a.html\0b c.htm\0"s, {"a.html", "b c.htm"}},
+      {"a\nb.html\0c\r\n\0"s, {"a\nb.html", "c\r\n"}},
+      {"\0\0a\0\0b"s, {"a", "b"}},  // empty entries skipped; the last needs no NUL
+      {" \0"s, {" "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    drive_.Write("list0", c.bytes);
+    std::vector<std::string> entries{"stale"};
+    IoError error;
+    ASSERT_TRUE(LoadNulSeparatedList(drive_.Win("list0"), entries, error));
+    EXPECT_EQ(entries, c.entries);
+  }
+  std::vector<std::string> entries;
+  IoError error;
+  EXPECT_FALSE(LoadNulSeparatedList(drive_.Win("missing"), entries, error));
   EXPECT_EQ(error.code, ENOENT);
 }
 

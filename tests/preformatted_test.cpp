@@ -86,5 +86,27 @@ TEST(KeepBlocksTest, LinesInsideBlocksKeepTheirLeadingBytesAndEmptyLines) {
   }
 }
 
+// An ESC, SO or SI that a line inside a block keeps is not stripped; one
+// that opens a line outside blocks is, as in a plain compaction.
+TEST(KeepBlocksTest, StripsShiftBytesOnlyOutsideBlocks) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool plain, keeping;  // StripsShiftBytes, StripsShiftBytesKeepingBlocks
+  } cases[] = {
+      {"inside pre", "<pre>\n\x1b$B$3$s\x1b(B\n</pre>\n", true, false},
+      {"indented inside textarea", "<textarea>\n  \x0e!!\x0f\n</textarea>\n", true, false},
+      {"after the block", "<pre>\n \x1b$B\n</pre>\n\x1b(B\n", true, true},
+      {"no block at all", "  a\n\t\x0f\n", true, true},
+      {"the opener's line is compacted", "\x1b$B<pre>\n x\n</pre>\n", true, true},
+      {"inside lines only", "  <p>\x1b$B$3\x1b(B</p>\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StripsShiftBytes(c.text), c.plain);
+    EXPECT_EQ(StripsShiftBytesKeepingBlocks(c.text), c.keeping);
+  }
+}
+
 }  // namespace
 }  // namespace trimwell

@@ -1,5 +1,6 @@
 // trimwell-cli: compacts the given files, the matches of the given folders and
 // the files of filename lists in one batch and prints the compression report.
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <optional>
@@ -205,7 +206,9 @@ int main(int argc, char** argv) {
   const int failed = options.check ? kExitCheckTrouble : kExitFailures;
 
   std::vector<cli::BatchEntry> entries;
-  int unnamed = 0;
+  // Paths, folders and lists that could not be read, or not whole: each
+  // makes the run fail.
+  int unread = 0;
   bool searched = false;
   PassedOver passed;
   for (const std::string& arg : options.paths) {
@@ -220,29 +223,42 @@ int main(int argc, char** argv) {
       }
     } else {
       std::cerr << ForStderr(arg) << ": could not read: " << kUnnamable << "\n";
-      ++unnamed;
+      ++unread;
     }
   }
-  unnamed += static_cast<int>(passed.unsearchable.size());
+  unread += static_cast<int>(passed.unsearchable.size());
   if (!passed.links.empty() && !options.quiet) {
     size_t links = passed.links.size();
     std::cerr << "trimwell-cli: passed over " << links << " symbolic link"
               << (links == 1 ? "" : "s") << "; --follow-links follows them\n";
   }
-  for (const std::string& list : options.listFiles) {
-    std::optional<std::string> path = EnginePath(list);
+  for (const cli::ListFile& list : options.listFiles) {
+    std::optional<std::string> path = EnginePath(list.path);
     std::vector<std::string> listed;
     platform::IoError ioError;
-    if (!path || !LoadFilenameList(*path, listed, ioError))
-      return Usage("cannot read the list " + list + ": " +
+    int64_t nulLine = 0;
+    bool read = path && (list.nulSeparated ? LoadNulSeparatedList(*path, listed, ioError)
+                                           : LoadFilenameList(*path, listed, ioError, &nulLine));
+    if (!read)
+      return Usage("cannot read the list " + list.path + ": " +
                    (path ? ioError.message : std::string("no such drive")));
+    if (nulLine > 0) {
+      // The line model ends the list at the NUL. The line it cuts would name
+      // another file ("notes" of "notes\0.html"): only the lines before it
+      // are used, and the run fails.
+      std::cerr << ForStderr(list.path) << ":" << nulLine
+                << ": a NUL byte; this line and the rest of the list are not used (--list0 "
+                   "reads NUL-separated lists)\n";
+      listed.resize(std::min(listed.size(), static_cast<size_t>(nulLine - 1)));
+      ++unread;
+    }
     for (const std::string& entry : listed) {
-      if (IsBlank(entry)) continue;
+      if (!list.nulSeparated && IsBlank(entry)) continue;
       if (std::optional<std::string> entryPath = EnginePath(entry)) {
         entries.push_back({*entryPath, entry});
       } else {
         std::cerr << ForStderr(entry) << ": could not read: " << kUnnamable << "\n";
-        ++unnamed;
+        ++unread;
       }
     }
   }
@@ -251,12 +267,12 @@ int main(int argc, char** argv) {
       std::cout << ForStdout(entry.display) << (options.nullSeparated ? '\0' : '\n');
     std::cout << std::flush;
     int leftovers = cli::SweepAndTell(entries, false, options.quiet, false);
-    return unnamed + leftovers ? kExitFailures : 0;
+    return unread + leftovers ? kExitFailures : 0;
   }
   if (entries.empty()) {
-    if (!searched) return unnamed ? failed : Usage("no files given");
+    if (!searched) return unread ? failed : Usage("no files given");
     if (!options.quiet) std::cerr << "trimwell-cli: no matching files found; nothing to do.\n";
-    return unnamed ? failed : 0;
+    return unread ? failed : 0;
   }
 
   cli::TerminalSettings settings;
@@ -287,6 +303,6 @@ int main(int argc, char** argv) {
     return failed;
   }
   if (int signal = platform::PendingInterrupt()) return platform::InterruptExitStatus(signal);
-  if (window.failures() + unnamed + window.leftovers() > 0) return failed;
+  if (window.failures() + unread + window.leftovers() > 0) return failed;
   return options.check && window.wouldRewrite() > 0 ? kExitWouldRewrite : 0;
 }

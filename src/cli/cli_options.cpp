@@ -18,7 +18,11 @@ std::string UsageText() {
              "named on the command line may be one).\n"
              "\n"
              "Options:\n"
-             "  --list FILE    add the entries of a filename list (one path per line)\n"
+             "  --list FILE    add the entries of a filename list (one path per line);\n"
+             "                 a NUL byte in it is an error: the line it is on and the\n"
+             "                 lines after it are not used\n"
+             "  --list0 FILE   add the entries of a list of NUL-separated paths (as\n"
+             "                 find -print0 and --list-only -0 write them)\n"
              "  --mask MASKS   what folders are searched for, masks separated by \";\"\n"
              "                 (\"*\" any run of characters, \"?\" any one, case\n"
              "                 ignored), default \"") +
@@ -30,7 +34,7 @@ std::string UsageText() {
          "  --list-only    print the files that would be compacted, one per line,\n"
          "                 and do nothing else\n"
          "  -0, --null     with --list-only: end each path with a NUL byte, not a\n"
-         "                 line break (for xargs -0)\n"
+         "                 line break (for xargs -0 and --list0)\n"
          "  --dry-run      report what would be saved; write nothing\n"
          "  --check        write nothing; print the files that would be rewritten,\n"
          "                 one per line, and exit as diff does: 0 when none would\n"
@@ -63,6 +67,8 @@ std::string UsageText() {
          "file. Without --keep-pre, --dry-run and --verbose name the files whose\n"
          "indentation inside such blocks will be lost.\n"
          "\n"
+         "Files holding a NUL byte, and files whose compaction would strip an\n"
+         "ESC, SO or SI byte at a line's start (ISO-2022 text), are left alone.\n"
          "Blank lines in a filename list are skipped. On a terminal, control\n"
          "bytes in file names are shown as \\xHH.\n"
          "\n"
@@ -74,12 +80,13 @@ std::string UsageText() {
          "remove none.\n"
          "\n"
          "Exit status: 0 done, 1 some files could not be read, searched or\n"
-         "replaced, or temporary files of a killed run stay, 2 usage error,\n"
-         "missing list file, or not confirmed; 130, 143 or 129 stopped by\n"
-         "Ctrl-C, SIGTERM or SIGHUP after the file in hand. With --check: 0\n"
-         "nothing to rewrite, 1 some file would be rewritten, 2 a file could not\n"
-         "be read, searched or checked, temporary files of a killed run stay, or\n"
-         "a usage error.\n";
+         "replaced, a --list held a NUL byte, or temporary files of a killed\n"
+         "run stay, 2 usage error, missing list file, or not confirmed; 130,\n"
+         "143 or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in\n"
+         "hand. With --check: 0 nothing to rewrite, 1 some file would be\n"
+         "rewritten, 2 a file could not be read, searched or checked, a --list\n"
+         "held a NUL byte, temporary files of a killed run stay, or a usage\n"
+         "error.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -90,15 +97,18 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.paths.push_back(arg);
     } else if (arg == "--") {
       onlyPaths = true;
-    } else if (arg == "--list" || arg.rfind("--list=", 0) == 0) {
-      if (arg == "--list") {
+    } else if (arg == "--list" || arg.rfind("--list=", 0) == 0 || arg == "--list0" ||
+               arg.rfind("--list0=", 0) == 0) {
+      bool nulSeparated = arg.rfind("--list0", 0) == 0;
+      std::string name = nulSeparated ? "--list0" : "--list";
+      if (arg == name) {
         if (i + 1 >= argc) {
-          error = "--list needs a file name";
+          error = name + " needs a file name";
           return false;
         }
-        options.listFiles.push_back(argv[++i]);
+        options.listFiles.push_back({argv[++i], nulSeparated});
       } else {
-        options.listFiles.push_back(arg.substr(std::strlen("--list=")));
+        options.listFiles.push_back({arg.substr(name.size() + 1), nulSeparated});
       }
     } else if (arg == "--mask" || arg.rfind("--mask=", 0) == 0) {
       if (arg == "--mask") {

@@ -10,13 +10,19 @@ namespace trimwell::cli {
 
 inline constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
 
+// A filename list to read: one path per line (--list), or NUL-separated (--list0).
+struct ListFile {
+  std::string path;
+  bool nulSeparated = false;
+};
+
 struct Options {
-  std::vector<std::string> paths;      // as given: host or Windows-style
-  std::vector<std::string> listFiles;  // --list FILE, in order
-  std::string masks = kDefaultMasks;   // --mask: what a folder is searched for
-  bool recurse = true;                 // --no-recurse clears it
-  bool followLinks = false;            // --follow-links: search through symbolic links
-  int jobs = kDefaultJobs;             // --jobs: files worked on at a time
+  std::vector<std::string> paths;     // as given: host or Windows-style
+  std::vector<ListFile> listFiles;    // --list FILE and --list0 FILE, in order
+  std::string masks = kDefaultMasks;  // --mask: what a folder is searched for
+  bool recurse = true;                // --no-recurse clears it
+  bool followLinks = false;           // --follow-links: search through symbolic links
+  int jobs = kDefaultJobs;            // --jobs: files worked on at a time
   bool listOnly = false;
   bool nullSeparated = false;  // -0, --null: --list-only ends each path with a NUL
   bool dryRun = false;

@@ -33,6 +33,8 @@ const char* Describe(CompressOutcome outcome) {
       return "could not replace";
     case CompressOutcome::HoldsNul:
       return "skipped: holds a NUL byte (binary or 16-bit text)";
+    case CompressOutcome::HoldsShift:
+      return "skipped: holds ISO-2022 escape or shift bytes";
     case CompressOutcome::TooLarge:
       return "skipped: 2 GiB or larger";
     case CompressOutcome::HardLinked:

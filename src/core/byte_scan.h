@@ -43,6 +43,41 @@ inline const char* SkipBlank(const char* p, const char* end) {
   return end;
 }
 
+// Bytes that keep a file from being compacted, as ScanHeldBytes finds them.
+enum HeldBytes : unsigned {
+  kHoldsNul = 1,    // NUL: binary data or 16-bit text
+  kHoldsShift = 2,  // ESC, SO or SI: may switch an ISO-2022 text's character set
+};
+
+// Whether `c` is ESC, SO or SI.
+inline bool IsShiftByte(char c) {
+  return c == 0x1B || c == 0x0E || c == 0x0F;
+}
+
+// The HeldBytes among [p, end), or'ed together.
+inline unsigned ScanHeldBytes(const char* p, const char* end) {
+  unsigned found = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), esc = _mm_set1_epi8(0x1B), si = _mm_set1_epi8(0x0F),
+                one = _mm_set1_epi8(1);
+  __m128i nuls = zero, shifts = zero;
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(v, zero));
+    // SO (0x0E) and SI (0x0F) both become SI with their lowest bit set.
+    shifts = _mm_or_si128(
+        shifts, _mm_or_si128(_mm_cmpeq_epi8(v, esc), _mm_cmpeq_epi8(_mm_or_si128(v, one), si)));
+  }
+  if (_mm_movemask_epi8(nuls)) found |= kHoldsNul;
+  if (_mm_movemask_epi8(shifts)) found |= kHoldsShift;
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\0') found |= kHoldsNul;
+    if (IsShiftByte(*p)) found |= kHoldsShift;
+  }
+  return found;
+}
+
 // 64 bytes of text seen at once: bit i stands for byte i.
 struct Window {
   uint64_t lineEnds;  // CR or LF

@@ -168,6 +168,20 @@ CompactionStats CompactText(std::string_view text, std::string& out, ProgressSin
   return stats;
 }
 
+bool StripsShiftBytes(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    // At a line's start: its bytes of 32 or less up to the first visible one
+    // are stripped; the rest of the line is kept as it is.
+    for (; p < end && static_cast<unsigned char>(*p) <= 32 && *p != '\r' && *p != '\n'; ++p)
+      if (IsShiftByte(*p)) return true;
+    p = FindLineEnd(p, end);
+    if (p < end) ++p;
+  }
+  return false;
+}
+
 bool CompactTextWithoutBlocks(std::string_view text, std::string& out, CompactionStats& stats,
                               ProgressSink* progress) {
   stats = {};

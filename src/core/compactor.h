@@ -38,4 +38,10 @@ CompactionStats CompactText(std::string_view text, std::string& out,
 bool CompactTextWithoutBlocks(std::string_view text, std::string& out, CompactionStats& stats,
                               ProgressSink* progress = nullptr);
 
+// Whether CompactText would strip an ESC, SO or SI byte: one among the bytes
+// of 32 or less that open a line, or on a line of nothing else. ISO-2022
+// texts switch character sets with them (ESC $ B opens Japanese text), so
+// the text after one that is stripped turns into other characters.
+bool StripsShiftBytes(std::string_view text);
+
 }  // namespace trimwell

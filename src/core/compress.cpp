@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <new>
 
+#include "core/byte_scan.h"
 #include "platform/files.h"
 
 namespace trimwell {
@@ -63,18 +63,30 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
   int64_t oldSize = measured < 0 ? 0 : measured;
   result.measured = oldSize;
 
+  // Each piece is looked at as it is read. The line model would end the text
+  // at the first NUL and lose the rest, so a NUL stops the read at once: a
+  // large binary file is neither read nor held whole.
+  unsigned held = 0;
+  auto watch = [&held](std::string_view piece) {
+    held |= ScanHeldBytes(piece.data(), piece.data() + piece.size());
+    return (held & kHoldsNul) == 0;
+  };
   std::string bytes;
   platform::IoError error;
-  if (!file.Read(path, bytes, kLargestRewritable, error)) {
-    result.outcome = error.code == EFBIG ? CompressOutcome::TooLarge : CompressOutcome::NotReadable;
+  if (!file.Read(path, bytes, kLargestRewritable, error, watch)) {
+    result.outcome = (held & kHoldsNul)    ? CompressOutcome::HoldsNul
+                     : error.code == EFBIG ? CompressOutcome::TooLarge
+                                           : CompressOutcome::NotReadable;
     result.size = oldSize;
-    result.error = error.message;
+    if (result.outcome != CompressOutcome::HoldsNul) result.error = error.message;
     return false;
   }
   result.size = static_cast<int64_t>(bytes.size());
-  // The line model would end the text at the first NUL and lose the rest.
-  if (std::memchr(bytes.data(), 0, bytes.size())) {
-    result.outcome = CompressOutcome::HoldsNul;
+  // Stripping an escape or shift byte would turn the text after it into
+  // other characters.
+  if ((held & kHoldsShift) &&
+      (options.keepBlocks ? StripsShiftBytesKeepingBlocks(bytes) : StripsShiftBytes(bytes))) {
+    result.outcome = CompressOutcome::HoldsShift;
     return false;
   }
 

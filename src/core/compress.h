@@ -23,6 +23,7 @@ enum class CompressOutcome {
   NoLines,        // empty file; untouched
   NotReadable,    // could not be opened or read
   HoldsNul,       // binary or 16-bit text: never rewritten
+  HoldsShift,     // compaction would strip ESC, SO or SI (ISO-2022 text): never rewritten
   TooLarge,       // 2 GiB or more: never rewritten
   NotWritable,    // would shrink, but is read-only or in use; untouched
   HardLinked,     // would shrink, but has several names: never rewritten

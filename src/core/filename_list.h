@@ -1,6 +1,8 @@
-// Filename-list files: one path per line in the Text lines format, no header.
+// Filename-list files: one path per line in the Text lines format, no header;
+// and lists of NUL-separated paths, which can name any file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,17 @@
 namespace trimwell {
 
 // Reads the entries of a list file (opened for reading, other writers denied).
+// As the line model says, reading stops at the first NUL byte; `nulLine`,
+// when given, gets the number (from 1) of the line that NUL is on, so that a
+// caller can tell that the list was cut, and where; 0 when there is none.
 bool LoadFilenameList(const std::string& path, std::vector<std::string>& entries,
-                      platform::IoError& error);
+                      platform::IoError& error, int64_t* nulLine = nullptr);
+
+// Reads a list of paths that each end with a NUL byte (find -print0,
+// trimwell-cli --list-only -0); the last one may end with the file instead.
+// Line breaks belong to the names; empty entries are skipped.
+bool LoadNulSeparatedList(const std::string& path, std::vector<std::string>& entries,
+                          platform::IoError& error);
 
 // Writes the entries, each followed by CR LF, replacing the file safely.
 bool SaveFilenameList(const std::string& path, const std::vector<std::string>& entries,

@@ -201,6 +201,17 @@ CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out
   return stats;
 }
 
+bool StripsShiftBytesKeepingBlocks(std::string_view text) {
+  if (!StripsShiftBytes(text)) return false;
+  if (!MayHoldBlocks(text)) return true;
+  BlockTracker tracker;
+  bool strips = false;
+  ForEachLine(text, [&](std::string_view line, bool) {
+    if (!strips && tracker.Line(line) == BlockKind::None) strips = StripsShiftBytes(line);
+  });
+  return strips;
+}
+
 BlockKind FirstBlockLosingIndentation(std::string_view text) {
   if (!MayHoldBlocks(text)) return BlockKind::None;
   BlockTracker tracker;

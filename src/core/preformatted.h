@@ -32,6 +32,10 @@ const char* BlockKindName(BlockKind kind);
 CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out,
                                          ProgressSink* progress = nullptr);
 
+// StripsShiftBytes for CompactTextKeepingBlocks: the lines inside blocks keep
+// their leading bytes.
+bool StripsShiftBytesKeepingBlocks(std::string_view text);
+
 // The kind of the first block in which CompactText would remove something
 // (leading bytes of 32 or less, or an empty line); None when there is none.
 BlockKind FirstBlockLosingIndentation(std::string_view text);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -40,18 +41,33 @@ bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& s
   return OpenHost(*host, mode, out, st, error);
 }
 
-bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize, IoError& error) {
+// Reads in pieces of this size: a piece is still in the cache when a watch
+// looks at it, and a read stopped by the watch has touched no more memory.
+constexpr size_t kReadPiece = 256 * 1024;
+
+bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize, IoError& error,
+             const ReadWatch& watch = nullptr) {
   if (st.st_size > maxSize) return FailWith(error, EFBIG, "file is too large");
-  // One byte of room past the size: the read that finds the end then needs
-  // no larger buffer. A file that grew meanwhile is read on in steps.
-  bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  // Room for the whole file and one byte more (the read that finds the end),
+  // reserved but not touched: pages are used only as pieces are read into
+  // them. A file that grew meanwhile is read on the same way.
+  bytes.clear();
+  bytes.reserve(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(got + 65536);
-    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    // Within the room reserved, so the bytes read are never moved; beyond it
+    // only when the file grew.
+    size_t room = bytes.capacity() - got;
+    size_t want = room == 0 ? kReadPiece : std::min(room, kReadPiece);
+    bytes.resize(got + want);
+    ssize_t n = read(fd, bytes.data() + got, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FailWith(error, errno);
     if (n == 0) break;
+    if (watch && !watch(std::string_view(bytes.data() + got, static_cast<size_t>(n)))) {
+      bytes.resize(got + static_cast<size_t>(n));
+      return FailWith(error, ECANCELED, "stopped while reading");
+    }
     got += static_cast<size_t>(n);
     if (static_cast<int64_t>(got) > maxSize) return FailWith(error, EFBIG, "file is too large");
   }
@@ -66,12 +82,12 @@ FileRewrite::~FileRewrite() = default;
 FileRewrite::FileRewrite(FileRewrite&&) noexcept = default;
 FileRewrite& FileRewrite::operator=(FileRewrite&&) noexcept = default;
 
-bool FileRewrite::Read(const std::string& path, std::string& bytes, int64_t maxSize,
-                       IoError& error) {
+bool FileRewrite::Read(const std::string& path, std::string& bytes, int64_t maxSize, IoError& error,
+                       const ReadWatch& watch) {
   target_ = std::make_unique<RewriteTarget>();
   if (!target_->Open(path, error)) return false;
   if (!target_->file) return FailWith(error, ENOENT);
-  return ReadAll(target_->file.get(), target_->st, bytes, maxSize, error);
+  return ReadAll(target_->file.get(), target_->st, bytes, maxSize, error, watch);
 }
 
 bool FileRewrite::CheckReplaceable(IoError& error) const {

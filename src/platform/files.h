@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error,
 bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error,
                  const FileStamp* expected = nullptr, bool createIfMissing = false);
 
+// Looks at each piece of a file as it is read, while the piece is still in
+// the processor's cache; false stops the read, which then fails with
+// ECANCELED before the rest of the file is read or held.
+using ReadWatch = std::function<bool(std::string_view piece)>;
+
 struct RewriteTarget;
 class RewriteGroup;
 
@@ -81,8 +87,10 @@ class FileRewrite {
   FileRewrite& operator=(FileRewrite&&) noexcept;
 
   // Opens the regular file that `path` names and reads it whole. Files larger
-  // than `maxSize` are refused (EFBIG) without being read.
-  bool Read(const std::string& path, std::string& bytes, int64_t maxSize, IoError& error);
+  // than `maxSize` are refused (EFBIG) without being read. `watch`, when
+  // given, sees every piece read and may stop the read (ECANCELED).
+  bool Read(const std::string& path, std::string& bytes, int64_t maxSize, IoError& error,
+            const ReadWatch& watch = nullptr);
   // False, with the reason, when the file read must not be replaced: read-only
   // (EACCES), several hard links (EMLINK), in use by another program (EBUSY).
   bool CheckReplaceable(IoError& error) const;
