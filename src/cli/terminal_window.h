@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   // Ctrl-C, SIGTERM or SIGHUP came once the run was confirmed.
   bool Interrupted() override;
 
-  // Files that could not be read or replaced.
+  // Files that could not be read or replaced, and folders that could not be
+  // flushed after files in them were.
   int failures() const { return failures_; }
   // Files that a dry run found it would rewrite.
   int wouldRewrite() const { return static_cast<int>(wouldRewrite_.size()); }
@@ -55,6 +57,7 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   void SetPosition(int) override {}
   void DrawBar(bool final);
   void SweepBeside(int index, const std::string& path);
+  void FolderNotFlushed(const std::string& path, const std::string& shown, const std::string& why);
   void ClearBar();
 
   std::vector<BatchEntry> entries_;
@@ -65,7 +68,9 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   std::vector<std::string> wouldRewrite_;  // shown paths, in list order
   bool refusedUnasked_ = false;
   platform::StaleTemporarySweep sweep_;
+  std::set<std::string> unflushedFolders_;  // told already
   int done_ = 0;
+  int processed_ = 0;  // done, and not left as they were because of a signal
   int64_t bytes_ = 0;
   std::chrono::steady_clock::time_point start_, lastDraw_;
 };
