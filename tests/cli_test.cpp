@@ -845,8 +845,14 @@ TEST_F(CliTest, AnInterruptedRunCountsTheFilesItDid) {
     std::vector<std::string> args{"--yes", "--verbose", folder.string()};
     Exec(args);
   }
-  // A temporary file with a name is a staged one: the signal comes then.
+  // The signal comes once a group was committed (a file is rewritten) and the
+  // next one is being staged (a temporary file has a name).
   auto staging = [&] {
+    std::error_code error;
+    bool rewritten = false;
+    for (size_t i = 0; i < paths.size() && !rewritten; ++i)
+      rewritten = fs::file_size(paths[i], error) < before[i].size();
+    if (!rewritten) return false;
     for (const auto& entry : fs::directory_iterator(folder))
       if (entry.path().filename().string().rfind(".trimwell-new-text-", 0) == 0) return true;
     return false;
