@@ -1,7 +1,10 @@
 // trimwell-cli run as a real process on real files.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -44,6 +47,54 @@ void Spit(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// One --verbose line: the sizes before and after, and what happened.
+struct VerboseLine {
+  int64_t before = -1, after = -1;
+  std::string what;
+};
+
+// The --verbose lines of a run's output by path; the report's lines are not.
+std::map<std::string, VerboseLine> VerboseLines(const std::string& out) {
+  std::map<std::string, VerboseLine> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    size_t colon = line.find(": ");
+    size_t arrow = line.find(" -> ", colon);
+    size_t bytes = line.find(" bytes, ", arrow);
+    if (colon == std::string::npos || arrow == std::string::npos || bytes == std::string::npos)
+      continue;
+    lines[line.substr(0, colon)] = {std::stoll(line.substr(colon + 2, arrow - colon - 2)),
+                                    std::stoll(line.substr(arrow + 4, bytes - arrow - 4)),
+                                    line.substr(bytes + 8)};
+  }
+  return lines;
+}
+
+// An inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) set on a file for the life
+// of the guard, as chattr sets it; set() is false where the file system has
+// no such flags.
+class InodeFlag {
+ public:
+  InodeFlag(const std::string& path, int flag) : fd_(open(path.c_str(), O_RDONLY)), flag_(flag) {
+    int flags = 0;
+    set_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags |= flag, ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0);
+  }
+  ~InodeFlag() {
+    int flags = 0;
+    if (set_ && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~flag_;
+      ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  int fd_, flag_;
+  bool set_ = false;
+};
+
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -77,8 +128,9 @@ class CliTest : public testing::Test {
     _exit(127);
   }
 
-  // Runs the CLI with standard input from /dev/null (not a terminal).
-  CliRun Cli(std::vector<std::string> args) {
+  // Runs the CLI with standard input from /dev/null (not a terminal), under
+  // the resource `limit` given (RLIMIT_NOFILE, say) when it is not -1.
+  CliRun Cli(std::vector<std::string> args, int limit = -1, rlim_t value = 0) {
     fs::path out = dir_ / ".out", err = dir_ / ".err";
     pid_t pid = fork();
     if (pid == 0) {
@@ -88,6 +140,12 @@ class CliTest : public testing::Test {
       dup2(in, 0);
       dup2(o, 1);
       dup2(e, 2);
+      for (int fd : {in, o, e})
+        if (fd > 2) close(fd);
+      struct rlimit to {
+        value, value
+      };
+      if (limit >= 0 && setrlimit(limit, &to) != 0) _exit(126);
       Exec(args);
     }
     CliRun run;
@@ -176,6 +234,59 @@ TEST_F(CliTest, VerboseTellsWhatHappenedToEachFile) {
                   "Compression percentage: 11%\n");
     EXPECT_EQ(Slurp(pre), "<pre>\r\nx\r\n</pre>\r\n");
   }
+}
+
+// Files left alone because they cannot be opened for writing (immutable,
+// append-only, under another program's read lease), and one too large for
+// the memory the run may take: --verbose shows the sizes they have.
+TEST_F(CliTest, VerboseShowsTheSizesOfFilesLeftAlone) {
+  std::string immutable = File("immutable.html", "   <p>immutable</p>\n\n\n\n\n");          // 24
+  std::string appendOnly = File("append.html", "   <p>append only</p>\n\n\n\n\n\n\n\n\n");  // 30
+  std::string leased = File("leased.html", "   <p>leased</p>\n\n");                         // 18
+  InodeFlag immutableFlag(immutable, FS_IMMUTABLE_FL), appendFlag(appendOnly, FS_APPEND_FL);
+  if (!immutableFlag.set() || !appendFlag.set()) GTEST_SKIP() << "no inode flags here";
+  // A second process holds a read lease, and ignores the signal that asks it
+  // to give the lease up.
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    close(release[1]);
+    signal(SIGIO, SIG_IGN);
+    int fd = open(leased.c_str(), O_RDONLY);
+    char ok = fd >= 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+    char c;
+    _exit(write(ready[1], &ok, 1) == 1 && read(release[0], &c, 1) >= 0 ? 0 : 1);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char ok = 'n';
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  CliRun run = Cli({"--yes", "--verbose", immutable, appendOnly, leased});
+  close(release[1]);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  EXPECT_EQ(run.status, 1);
+  std::map<std::string, VerboseLine> lines = VerboseLines(run.out);
+  for (auto [path, size] : {std::pair{immutable, 24}, {appendOnly, 30}, {leased, 18}}) {
+    EXPECT_EQ(lines[path].before, size) << path << ": " << lines[path].what;
+    EXPECT_EQ(lines[path].after, size) << path << ": " << lines[path].what;
+    EXPECT_EQ(lines[path].what.rfind("failed: could not replace", 0), 0u) << lines[path].what;
+  }
+
+  // 256 MiB (a hole: no disk is used) that a run of 128 MiB cannot read.
+  std::string large = File("large.html", "");
+  fs::resize_file(large, 256 << 20);
+  run = Cli({"--yes", "--verbose", large}, RLIMIT_AS, 128 << 20);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            large + ": 268435456 -> 268435456 bytes, failed: could not read: not enough memory");
+  EXPECT_NE(run.out.find("Total old size: 268435456 bytes\nTotal new size: 268435456 bytes\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(CliTest, KeepPreKeepsTheLinesOfBlocksAndADryRunWarnsWithoutIt) {
@@ -766,6 +877,125 @@ TEST_F(CliTest, ASignalStopsTheRunAfterTheFileInHand) {
               "Total old size: " + std::to_string(oldTotal) +
                   " bytes\nTotal new size: " + std::to_string(newTotal) + " bytes\n");
   }
+}
+
+// A signal that comes while a commit group is being staged: the files staged
+// are left as they were. The run counts as done only the files it did, and
+// its report adds up exactly those.
+TEST_F(CliTest, AnInterruptedRunCountsTheFilesItDid) {
+  constexpr int kFiles = 300;
+  const fs::path folder = dir_ / "run";
+  std::vector<std::string> paths, before, compacted;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string text, compact;
+    for (int line = 0; line < 1000; ++line) {
+      text += "    <p>" + std::to_string(i) + "</p>\n\n";
+      compact += "<p>" + std::to_string(i) + "</p>\r\n";
+    }
+    paths.push_back(File("run/f" + std::to_string(i) + ".html", text));
+    before.push_back(text);
+    compacted.push_back(compact);
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open((dir_ / ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open((dir_ / ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<std::string> args{"--yes", "--verbose", folder.string()};
+    Exec(args);
+  }
+  // The signal comes once a group was committed (a file is rewritten) and the
+  // next one is being staged (a temporary file has a name).
+  auto staging = [&] {
+    std::error_code error;
+    bool rewritten = false;
+    for (size_t i = 0; i < paths.size() && !rewritten; ++i)
+      rewritten = fs::file_size(paths[i], error) < before[i].size();
+    if (!rewritten) return false;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind(".trimwell-new-text-", 0) == 0) return true;
+    return false;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!staging() && std::chrono::steady_clock::now() < deadline) {
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 130) << "the run ended before the signal";
+
+  std::string err = Slurp(dir_ / ".err"), out = Slurp(dir_ / ".out");
+  const std::string said = "trimwell-cli: interrupted by SIGINT after ";
+  size_t at = err.find(said);
+  ASSERT_NE(at, std::string::npos) << err;
+  int counted = std::stoi(err.substr(at + said.size()));
+  std::map<std::string, VerboseLine> lines = VerboseLines(out);
+  int done = 0, leftAlone = 0;
+  int64_t oldTotal = 0, newTotal = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string& path = paths[static_cast<size_t>(i)];
+    auto line = lines.find(path);
+    bool rewritten = line != lines.end() && line->second.what == "rewritten";
+    EXPECT_EQ(Slurp(path), (rewritten ? compacted : before)[static_cast<size_t>(i)]) << path;
+    if (line == lines.end()) continue;
+    if (line->second.what == "interrupted; left as it was") {
+      ++leftAlone;
+      continue;
+    }
+    ++done;
+    oldTotal += line->second.before;
+    newTotal += line->second.after;
+  }
+  std::printf("interrupted: %d files done, %d staged and left as they were, %zu not started\n",
+              done, leftAlone, kFiles - lines.size());
+  EXPECT_EQ(counted, done) << err;
+  EXPECT_NE(out.find("Total old size: " + std::to_string(oldTotal) +
+                     " bytes\nTotal new size: " + std::to_string(newTotal) + " bytes\n"),
+            std::string::npos)
+      << out;
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find("trimwell"), std::string::npos);
+}
+
+// With few descriptors (ulimit -n 10) many files of a run fail, at every
+// step of their rewrite. Each is reported as it is: "rewritten" when it holds
+// its compacted text, failed when it holds its old text, with its sizes.
+TEST_F(CliTest, WithFewDescriptorsEachFileIsReportedAsItIs) {
+  constexpr int kFolders = 3, kFiles = 120, kRounds = 4;
+  int rewritten = 0, failed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    fs::remove_all(dir_ / "site");
+    std::map<std::string, std::pair<std::string, std::string>> texts;  // old, compacted
+    for (int i = 0; i < kFolders * kFiles; ++i) {
+      std::string n = std::to_string(i);
+      texts[File("site/d" + std::to_string(i % kFolders) + "/f" + n + ".html",
+                 "   <p>" + n + "</p>\n\n  x\n")] = {"   <p>" + n + "</p>\n\n  x\n",
+                                                     "<p>" + n + "</p>\r\nx\r\n"};
+    }
+    CliRun run = Cli({"--yes", "--verbose", (dir_ / "site").string()}, RLIMIT_NOFILE, 10);
+    std::map<std::string, VerboseLine> lines = VerboseLines(run.out);
+    EXPECT_EQ(lines.size(), texts.size()) << run.err;
+    int failedNow = 0;
+    for (const auto& [path, text] : texts) {
+      const VerboseLine& line = lines[path];
+      std::string now = Slurp(path);
+      bool replaced = line.what == "rewritten";
+      EXPECT_EQ(now, replaced ? text.second : text.first) << path << ": " << line.what;
+      EXPECT_EQ(line.before, static_cast<int64_t>(text.first.size())) << path << ": " << line.what;
+      EXPECT_EQ(line.after, static_cast<int64_t>(now.size())) << path << ": " << line.what;
+      ++(replaced ? rewritten : failedNow);
+    }
+    failed += failedNow;
+    EXPECT_EQ(run.status, failedNow ? 1 : 0);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "site"))
+      EXPECT_EQ(entry.path().filename().string().find("trimwell"), std::string::npos);
+  }
+  std::printf("%d runs under ulimit -n 10: %d files rewritten, %d failed and kept\n", kRounds,
+              rewritten, failed);
 }
 
 // trimwell-cli killed (SIGKILL, no chance to clean up) at random moments of a

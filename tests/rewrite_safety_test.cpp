@@ -396,6 +396,28 @@ TEST_P(RewriteSafetyTest, AFileSwappedBackHasItsModeBack) {
   EXPECT_EQ(drive_.List(), Names{"page.htm"});
 }
 
+// ---- Folder flush ----
+
+// The folder cannot be flushed after the swap (a device error): the file
+// holds its new bytes and is reported as rewritten, with the folder's error
+// beside it; no temporary stays. A filename list or the settings, written
+// at the user's word, still fail on it.
+TEST_P(RewriteSafetyTest, AFolderFlushFailingAfterTheSwapLeavesTheFileRewritten) {
+  drive_.Write("page.htm", kOld);
+  faults::FailNext(faults::Point::FolderFlush, EIO);
+  CompressResult result = Compress("page.htm");
+  EXPECT_EQ(result.outcome, CompressOutcome::Rewritten) << result.error;
+  EXPECT_EQ(result.folderError, "cannot flush the folder to disk: Input/output error");
+  EXPECT_EQ(drive_.Read("page.htm"), kNew);
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
+
+  if (Grouped()) return;
+  faults::FailNext(faults::Point::FolderFlush, EIO);
+  IoError error;
+  EXPECT_FALSE(platform::ReplaceFile(drive_.Win("page.htm"), kOld, error));
+  EXPECT_EQ(error.message, "cannot flush the folder to disk: Input/output error");
+}
+
 // ---- Signals ----
 
 // A signal before the file is read, and (for a group) one that comes while

@@ -339,8 +339,11 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
       entry = std::move(done[i]);
     }
     if (entry.error) std::rethrow_exception(entry.error);
-    sums.oldTotal += entry.before;
-    sums.newTotal += entry.after;
+    // A file left as it was because a signal came is not one of those done.
+    if (entry.result.outcome != CompressOutcome::Interrupted) {
+      sums.oldTotal += entry.before;
+      sums.newTotal += entry.after;
+    }
     window.SetItemIndex(static_cast<int>(i));
     window.SetStatus(std::to_string(i + 1) + "/" + std::to_string(paths.size()));
     window.FileDone(static_cast<int>(i), paths[i], entry.result, entry.before, entry.after);

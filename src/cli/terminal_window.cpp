@@ -57,6 +57,7 @@ std::string Outcome(const CompressResult& result) {
   switch (result.outcome) {
     case CompressOutcome::Rewritten:
       what = "rewritten";
+      if (!result.folderError.empty()) what += "; " + result.folderError;
       break;
     case CompressOutcome::WouldRewrite:
       what = "would be rewritten";
@@ -141,7 +142,7 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   leftovers_ = SweepAndTell(doneEntries_, !settings_.dryRun, settings_.quiet, showBar_);
   if (showBar_) DrawBar(true);
   if (int signal = platform::PendingInterrupt())
-    std::cerr << "trimwell-cli: interrupted by " << SignalName(signal) << " after " << done_
+    std::cerr << "trimwell-cli: interrupted by " << SignalName(signal) << " after " << processed_
               << " of " << entries_.size() << " files\n";
   if (settings_.quiet) return;
   if (settings_.check) {
@@ -154,20 +155,42 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   if (settings_.dryRun) std::cerr << "Dry run: no file was changed.\n";
 }
 
+// A folder whose flush failed after files in it were replaced is a failure
+// of its own, told once: the files hold their new text, but a power cut could
+// still bring their old names back.
+void TerminalWindow::FolderNotFlushed(const std::string& path, const std::string& shown,
+                                      const std::string& why) {
+  size_t cut = path.find_last_of('\\');
+  if (!unflushedFolders_.insert(path.substr(0, cut == std::string::npos ? 0 : cut)).second) return;
+  ++failures_;
+  size_t shownCut = shown.find_last_of("/\\");
+  std::string folder = shownCut == std::string::npos ? "." : shown.substr(0, shownCut + 1);
+  ClearBar();
+  std::cerr << ForStderr(folder) << ": " << ForStderr(why)
+            << "; the files rewritten in it may have their old text back after a power cut\n";
+}
+
 void TerminalWindow::ClearBar() {
   if (showBar_) std::cerr << "\r\033[K";
 }
 
-void TerminalWindow::FileDone(int index, const std::string& /*path*/, const CompressResult& result,
-                              int64_t before, int64_t after) {
+void TerminalWindow::FileDone(int index, const std::string& path, const CompressResult& result,
+                              int64_t /*before*/, int64_t /*after*/) {
   doneEntries_.push_back(entries_[static_cast<size_t>(index)]);
   ++done_;
+  if (result.outcome != CompressOutcome::Interrupted) ++processed_;
   bytes_ += result.size;
   const std::string& shown = entries_[static_cast<size_t>(index)].display;
   if (result.outcome == CompressOutcome::WouldRewrite) wouldRewrite_.push_back(shown);
-  if (settings_.verbose)
-    perFile_.push_back(ForStdout(shown) + ": " + std::to_string(before) + " -> " +
-                       std::to_string(after) + " bytes, " + ForStdout(Outcome(result)));
+  // The sizes the file had and has, also where the report counts 0 for it
+  // (a file that cannot be opened for writing).
+  if (settings_.verbose) {
+    int64_t shownAfter =
+        result.outcome == CompressOutcome::WouldRewrite ? result.newSize : FileSizeOnDisk(path);
+    perFile_.push_back(ForStdout(shown) + ": " + std::to_string(result.size) + " -> " +
+                       std::to_string(shownAfter) + " bytes, " + ForStdout(Outcome(result)));
+  }
+  if (!result.folderError.empty()) FolderNotFlushed(path, shown, result.folderError);
   if (const char* what = Describe(result.outcome)) {
     bool failure = IsFailure(result.outcome);
     if (failure) ++failures_;

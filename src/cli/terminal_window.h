@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   // Ctrl-C, SIGTERM or SIGHUP came once the run was confirmed.
   bool Interrupted() override;
 
-  // Files that could not be read or replaced.
+  // Files that could not be read or replaced, and folders that could not be
+  // flushed after files in them were.
   int failures() const { return failures_; }
   // Files that a dry run found it would rewrite.
   int wouldRewrite() const { return static_cast<int>(wouldRewrite_.size()); }
@@ -56,6 +58,7 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   void SetMaximum(int) override {}
   void SetPosition(int) override {}
   void DrawBar(bool final);
+  void FolderNotFlushed(const std::string& path, const std::string& shown, const std::string& why);
   void ClearBar();
 
   std::vector<BatchEntry> entries_;
@@ -67,7 +70,9 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   bool refusedUnasked_ = false;
   std::vector<BatchEntry> doneEntries_;  // swept beside before the report
   int leftovers_ = 0;
+  std::set<std::string> unflushedFolders_;  // told already
   int done_ = 0;
+  int processed_ = 0;  // done, and not left as they were because of a signal
   int64_t bytes_ = 0;
   std::chrono::steady_clock::time_point start_, lastDraw_;
 };

@@ -12,7 +12,6 @@ bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotal
     if (window.Interrupted()) break;
     std::string path;
     int64_t before = window.Entry(i, path) ? MeasureFileSize(path) : 0;
-    sums.oldTotal += before;
     window.SetItemIndex(i);
     window.SetStatus(std::to_string(i + 1) + "/" + std::to_string(window.EntryCount()));
     window.ProcessMessages();
@@ -22,7 +21,11 @@ bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotal
     CompressResult result = CompressAndSave(path, window.Progress(), options);
     int64_t after = 0;
     if (window.Entry(i, path)) after = SizeAfterCompress(path, result, options);
-    sums.newTotal += after;
+    // A file left as it was because a signal came is not one of those done.
+    if (result.outcome != CompressOutcome::Interrupted) {
+      sums.oldTotal += before;
+      sums.newTotal += after;
+    }
     window.FileDone(i, path, result, before, after);
     ++i;
   } while (i < window.EntryCount());

@@ -50,8 +50,10 @@ struct BatchTotals {
 // Runs the batch. Returns false when the user did not answer Yes. When the
 // list is shortened during the run so that the current entry is gone, throws
 // std::out_of_range and shows no report. Every rewrite is on disk, names
-// included, before the report; when that fails, throws std::runtime_error. Once the window says it
-// is interrupted, no further entry is started; the report covers those done.
+// included, before the report, but where FileDone's result tells that the
+// folder could not be flushed (folderError). Once the window says it is
+// interrupted, no further entry is started; the report covers those done,
+// without an entry that a signal left as it was (outcome Interrupted).
 bool CompressAll(BatchWindow& window, const CompressOptions& options = {},
                  BatchTotals* totals = nullptr);
 

@@ -46,6 +46,11 @@ std::vector<std::string> PossibleCompactions(std::string_view text) {
   return texts;
 }
 
+int64_t FileSizeOnDisk(const std::string& path) {
+  platform::FileStamp stamp;
+  return platform::LookUpFile(path, stamp) ? stamp.size : 0;
+}
+
 bool IsFailure(CompressOutcome outcome) {
   return outcome == CompressOutcome::NotReadable || outcome == CompressOutcome::NotWritable ||
          outcome == CompressOutcome::ReplaceFailed;
@@ -62,6 +67,10 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
   int64_t measured = platform::FileSize(path, platform::ShareMode::Measure, &measureError);
   int64_t oldSize = measured < 0 ? 0 : measured;
   result.measured = oldSize;
+  // The measure fails for a file that cannot be opened for writing (read-only,
+  // immutable, append-only, under another program's lease); its size is shown
+  // all the same.
+  result.size = measured < 0 ? FileSizeOnDisk(path) : measured;
 
   // Each piece is looked at as it is read. The line model would end the text
   // at the first NUL and lose the rest, so a NUL stops the read at once: a
@@ -77,7 +86,6 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
     result.outcome = (held & kHoldsNul)    ? CompressOutcome::HoldsNul
                      : error.code == EFBIG ? CompressOutcome::TooLarge
                                            : CompressOutcome::NotReadable;
-    result.size = oldSize;
     if (result.outcome != CompressOutcome::HoldsNul) result.error = error.message;
     return false;
   }
@@ -126,6 +134,7 @@ void SetReplaceOutcome(CompressResult& result, const platform::FileRewrite& file
   if (replaced) {
     result.outcome = CompressOutcome::Rewritten;
     result.withoutLease = !file.Leased();
+    result.folderError = file.FolderFlushError().message;
     return;
   }
   result.outcome =
@@ -134,19 +143,20 @@ void SetReplaceOutcome(CompressResult& result, const platform::FileRewrite& file
   if (result.outcome == CompressOutcome::ReplaceFailed) result.error = error.message;
 }
 
-CompressResult OutOfMemory() {
-  CompressResult result;
+// The file could not be held in memory: it is left as it was, and the sizes
+// found before stay in the result.
+void OutOfMemory(CompressResult& result) {
   result.outcome = CompressOutcome::NotReadable;
+  result.newSize = 0;
   result.error = "not enough memory";
-  return result;
 }
 
 }  // namespace
 
 CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
                                const CompressOptions& options) {
+  CompressResult result;
   try {
-    CompressResult result;
     platform::FileRewrite file;
     std::string compacted;
     if (CompactForRewrite(path, progress, options, file, compacted, result)) {
@@ -154,28 +164,29 @@ CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
       bool replaced = file.Replace(compacted, error);
       SetReplaceOutcome(result, file, replaced, error);
     }
-    return result;
   } catch (const std::bad_alloc&) {
-    return OutOfMemory();
+    OutOfMemory(result);
   }
+  return result;
 }
 
 CompressResult CompressAndStage(const std::string& path, ProgressSink& progress,
                                 const CompressOptions& options, platform::FileRewrite& file,
                                 bool& staged) {
   staged = false;
+  CompressResult result;
   try {
-    CompressResult result;
     std::string compacted;
     if (CompactForRewrite(path, progress, options, file, compacted, result)) {
       platform::IoError error;
       staged = file.Stage(compacted, error);
       if (!staged) SetReplaceOutcome(result, file, false, error);
     }
-    return result;
   } catch (const std::bad_alloc&) {
-    return OutOfMemory();
+    staged = false;
+    OutOfMemory(result);
   }
+  return result;
 }
 
 void FinishStaged(CompressResult& result, const platform::FileRewrite& file,

@@ -15,6 +15,9 @@ namespace trimwell {
 // A file's size, opened for reading and writing while others may read and
 // write it; 0 when that fails (missing, a folder, read-only, in use).
 int64_t MeasureFileSize(const std::string& path);
+// The size of the file that `path` reaches, links followed, whether or not it
+// can be opened; 0 when it cannot be looked up. What a report per file shows.
+int64_t FileSizeOnDisk(const std::string& path);
 
 enum class CompressOutcome {
   Rewritten,      // the file now holds the shorter text
@@ -33,9 +36,12 @@ enum class CompressOutcome {
 
 struct CompressResult {
   CompressOutcome outcome = CompressOutcome::NotReadable;
-  int64_t size = 0;     // bytes read, or the size measured when not read
+  int64_t size = 0;     // bytes read, or the file's size on disk when not read
   int64_t newSize = 0;  // bytes of the compacted text
   std::string error;    // why the file could not be read or replaced, or was skipped
+  // Rewritten, but its folder could not be flushed to disk afterwards: the
+  // new name may not survive a power cut. Why, in a few words.
+  std::string folderError;
   // Rewritten without a lease (the file system or the owner gives none):
   // another program's write is then seen only by the last check before the swap.
   bool withoutLease = false;

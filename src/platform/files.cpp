@@ -104,6 +104,10 @@ bool FileRewrite::Stage(std::string_view bytes, IoError& error) {
   return target_->Stage(bytes, error);
 }
 
+const IoError& FileRewrite::FolderFlushError() const {
+  return target_->folderFlushError;
+}
+
 bool FileRewrite::Leased() const {
   return target_->lease == LeaseState::Held;
 }
@@ -155,7 +159,12 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error
     return FailWith(error, expected ? ESTALE : ENOENT);
   if (target.file && expected && StampOf(target.st) != *expected)
     return FailWith(error, ESTALE, "file changed while it was being compacted");
-  return target.Replace(bytes, error);
+  if (!target.Replace(bytes, error)) return false;
+  // A list or the settings are written when the user asks: a write that may
+  // not last is told as a failed one, and the user can write again.
+  if (target.folderFlushError.code == 0) return true;
+  error = target.folderFlushError;
+  return false;
 }
 
 }  // namespace trimwell::platform

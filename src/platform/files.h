@@ -96,6 +96,8 @@ class FileRewrite {
   bool CheckReplaceable(IoError& error) const;
   // Replaces the file read with `bytes`. Fails with ESTALE when it changed or
   // was opened for writing since, and ECANCELED when a signal asked to stop.
+  // True once the file is replaced, also when its folder's flush failed
+  // after the swap (see FolderFlushError).
   bool Replace(std::string_view bytes, IoError& error);
   // The first half of Replace, for a RewriteGroup: writes the temporary file
   // with the file's metadata but neither flushes nor swaps it.
@@ -103,6 +105,10 @@ class FileRewrite {
   // False when the file system or the file's owner gave no lease: the rewrite
   // then rests on the lock probes and a last look at the file's size and time.
   bool Leased() const;
+  // For a file replaced (by Replace or its group's commit): why its folder
+  // could not be flushed, code 0 when it was. The file holds its new bytes
+  // all the same; only a power cut soon after could bring its old name back.
+  const IoError& FolderFlushError() const;
 
  private:
   friend class RewriteGroup;

@@ -51,22 +51,27 @@ std::vector<IoError> RewriteGroup::Commit() {
 
   // The folders whose names changed, each flushed once, and the files in each.
   std::map<std::pair<dev_t, ino_t>, std::vector<size_t>> folders;
+  // A folder is looked up before its file's swap: once swapped in, a file is
+  // reported as replaced whatever fails after.
   for (size_t i = 0; i < targets.size(); ++i) {
-    if (!targets[i]->SwapStaged(errors[i])) continue;
     struct stat st;
     if (fstat(targets[i]->folder.get(), &st) != 0) {
       FailWith(errors[i], errno);
+      targets[i]->staged.reset();
       continue;
     }
+    if (!targets[i]->SwapStaged(errors[i])) continue;
     folders[{st.st_dev, st.st_ino}].push_back(i);
   }
   // Each swap is settled after the folder flushes: the wait gives a writer
-  // that looked a name up just before its exchange the time to show.
+  // that looked a name up just before its exchange the time to show. A
+  // folder whose flush fails is told with each of its files, which stay
+  // replaced.
   for (const auto& [id, swapped] : folders) {
+    const RewriteTarget& first = *targets[swapped.front()];
     IoError folderError;
-    bool flushed = FlushFolder(targets[swapped.front()]->folder.get(), folderError);
-    for (size_t i : swapped)
-      if (!flushed) errors[i] = folderError;
+    if (!FlushFolder(first.folder.get(), first.file.get(), folderError))
+      for (size_t i : swapped) targets[i]->folderFlushError = folderError;
   }
   for (const auto& [id, swapped] : folders)
     for (size_t i : swapped) {

@@ -24,7 +24,9 @@ class RewriteGroup {
 
   // Commits the group: one error for each file, in the order added, code 0
   // for a file now replaced. When the flush reports an error, no file of the
-  // group is swapped in: each keeps its old bytes and gets that error.
+  // group is swapped in: each keeps its old bytes and gets that error. A
+  // folder whose flush fails after its files were swapped in leaves them
+  // replaced, with the error in their FolderFlushError.
   std::vector<IoError> Commit();
 
  private:

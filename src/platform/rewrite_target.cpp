@@ -104,11 +104,15 @@ bool FlushFile(int fd, IoError& error) {
   return true;
 }
 
-bool FlushFolder(int folder, IoError& error) {
-  UniqueFd fd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd || fsync(fd.get()) != 0)
-    return FailWith(error, errno, "cannot flush the folder to disk: " + ErrorText(errno));
-  return true;
+bool FlushFolder(int folder, int onSameFileSystem, IoError& error) {
+  int code;
+  if (!faults::Take(faults::Point::FolderFlush, code)) {
+    UniqueFd fd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd ? fsync(fd.get()) == 0 : onSameFileSystem >= 0 && syncfs(onSameFileSystem) == 0)
+      return true;
+    code = errno;
+  }
+  return FailWith(error, code, "cannot flush the folder to disk: " + ErrorText(code));
 }
 
 // A file without a name is marked and held before anybody can see it. On a
@@ -246,11 +250,8 @@ bool RewriteTarget::SwapStaged(IoError& error) {
 
 bool RewriteTarget::Replace(std::string_view bytes, IoError& error) {
   if (!Stage(bytes, error) || !FlushFile(staged->fd(), error) || !SwapStaged(error)) return false;
-  IoError flushError;
-  bool flushed = FlushFolder(folder.get(), flushError);
-  if (!Settle(error)) return false;
-  if (!flushed) error = flushError;
-  return flushed;
+  FlushFolder(folder.get(), file.get(), folderFlushError);
+  return Settle(error);
 }
 
 // Exchanges the names of the new file and the old one. A writer that opened
@@ -321,7 +322,7 @@ bool RewriteTarget::SwapBack(std::unique_ptr<Temporary> tmp, IoError& error) {
     return keepOld(ESTALE, ", with what was written to them meanwhile,");
   }
   IoError ignored;  // the names are back as they were; the flush only makes it last
-  FlushFolder(folder.get(), ignored);
+  FlushFolder(folder.get(), file.get(), ignored);
   // A writer that looked the name up before this exchange may reach the new
   // file late too.
   if (writtenLately) std::this_thread::sleep_for(kSettleWait);

@@ -110,7 +110,12 @@ struct RewriteTarget {
   // may well have such a writer: it waits some milliseconds more.
   bool Settle(IoError& error);
   // Stage, flush, swap, flush the folder and settle: the new name is on disk.
+  // Once the swap is done a failed folder flush does not undo it: the file
+  // is replaced, and the flush's error is kept in folderFlushError.
   bool Replace(std::string_view bytes, IoError& error);
+
+  // Set when the file was swapped in but its folder could not be flushed.
+  IoError folderFlushError;
 
  private:
   bool SwapIn(std::unique_ptr<Temporary> tmp, IoError& error);
@@ -127,7 +132,11 @@ struct RewriteTarget {
 
 // Flushes a file's data and the metadata needed to read it.
 bool FlushFile(int fd, IoError& error);
-// Flushes a folder's names; `folder` may be a path-only descriptor.
-bool FlushFolder(int folder, IoError& error);
+// Flushes a folder's names; `folder` may be a path-only descriptor, which
+// is opened again to be flushed. When that open fails (no descriptor left,
+// no read permission), the whole file system is flushed instead through
+// `onSameFileSystem`, a readable descriptor of a file in the folder (-1 for
+// none): that puts the folder's names on disk too, and needs no descriptor.
+bool FlushFolder(int folder, int onSameFileSystem, IoError& error);
 
 }  // namespace trimwell::platform
