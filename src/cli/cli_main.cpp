@@ -37,13 +37,17 @@ bool LooksWindowsStyle(const std::string& path) {
          (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
 }
 
-// The engine works on Windows-style paths; host paths are converted.
-std::optional<std::string> EnginePath(const std::string& arg) {
-  if (LooksWindowsStyle(arg)) return arg;
-  return platform::ToWindowsPath(arg);
-}
-
 constexpr const char* kUnnamable = "the path cannot be named on any drive";
+
+// The engine works on Windows-style paths; host paths are converted. When one
+// cannot be, `why` says so: a refused link is named there.
+std::optional<std::string> EnginePath(const std::string& arg, std::string& why) {
+  if (LooksWindowsStyle(arg)) return arg;
+  platform::IoError error;
+  std::optional<std::string> path = platform::ToWindowsPath(arg, error);
+  if (!path) why = error.message.empty() ? kUnnamable : error.message;
+  return path;
+}
 
 int Usage(const std::string& error) {
   std::cerr << "trimwell-cli: " << ForStderr(error) << "\n"
@@ -208,7 +212,8 @@ int main(int argc, char** argv) {
   bool searched = false;
   PassedOver passed;
   for (const std::string& arg : options.paths) {
-    if (std::optional<std::string> path = EnginePath(arg)) {
+    std::string why;
+    if (std::optional<std::string> path = EnginePath(arg, why)) {
       if (!platform::IsFolder(*path)) {
         entries.push_back({*path, arg});
       } else if (AddFolderMatches(arg, *path, options, entries, passed)) {
@@ -218,7 +223,7 @@ int main(int argc, char** argv) {
                      std::to_string(TFileSearch::kMaxSearchFile) + " characters");
       }
     } else {
-      std::cerr << ForStderr(arg) << ": could not read: " << kUnnamable << "\n";
+      std::cerr << ForStderr(arg) << ": could not read: " << ForStderr(why) << "\n";
       ++unnamed;
     }
   }
@@ -229,18 +234,18 @@ int main(int argc, char** argv) {
               << (links == 1 ? "" : "s") << "; --follow-links follows them\n";
   }
   for (const std::string& list : options.listFiles) {
-    std::optional<std::string> path = EnginePath(list);
+    std::string why;
+    std::optional<std::string> path = EnginePath(list, why);
     std::vector<std::string> listed;
     platform::IoError ioError;
     if (!path || !LoadFilenameList(*path, listed, ioError))
-      return Usage("cannot read the list " + list + ": " +
-                   (path ? ioError.message : std::string("no such drive")));
+      return Usage("cannot read the list " + list + ": " + (path ? ioError.message : why));
     for (const std::string& entry : listed) {
       if (IsBlank(entry)) continue;
-      if (std::optional<std::string> entryPath = EnginePath(entry)) {
+      if (std::optional<std::string> entryPath = EnginePath(entry, why)) {
         entries.push_back({*entryPath, entry});
       } else {
-        std::cerr << ForStderr(entry) << ": could not read: " << kUnnamable << "\n";
+        std::cerr << ForStderr(entry) << ": could not read: " << ForStderr(why) << "\n";
         ++unnamed;
       }
     }
