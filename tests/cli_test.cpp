@@ -88,6 +88,7 @@ class CliTest : public testing::Test {
       dup2(in, 0);
       dup2(o, 1);
       dup2(e, 2);
+      if (timeLimit_ > 0) alarm(timeLimit_);  // a runaway run ends by SIGALRM
       Exec(args);
     }
     CliRun run;
@@ -118,6 +119,7 @@ class CliTest : public testing::Test {
   }
 
   fs::path dir_;
+  unsigned timeLimit_ = 0;  // seconds a Cli run may take; 0 for no limit
 };
 
 TEST_F(CliTest, CompactsHostAndWindowsStylePathsAndPrintsTheReport) {
@@ -489,6 +491,20 @@ TEST_F(CliTest, LinksInASearchedFolderAreNotFollowed) {
   run = Cli({"--list-only", "--follow-links", web});
   EXPECT_EQ(run.out, web + "/a.htm\n" + web + "/about.html\n" + web + "/linked/page.htm\n");
   EXPECT_EQ(run.err, "");
+}
+
+// --follow-links through a link to /proc does not walk /proc/<pid>/cwd and
+// root into the whole machine: the run finishes, lists nothing from /proc
+// and says why the link was skipped, without failing.
+TEST_F(CliTest, FollowedLinksNeverLeadIntoKernelFileSystems) {
+  std::string a = File("site/a.htm", "  <a>\n");
+  fs::create_symlink("/proc", dir_ / "site/proc");
+  std::string site = (dir_ / "site").string();
+  timeLimit_ = 300;
+  CliRun run = Cli({"--list-only", "--follow-links", site});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, a + "\n");
+  EXPECT_EQ(run.err, site + "/proc: skipped: a kernel interface file system, never searched\n");
 }
 
 // A folder is searched as named: ";" does not split it into a folder and

@@ -38,6 +38,8 @@ const char* ReasonName(TPassOverReason reason) {
       return "too long";
     case TPassOverReason::FolderChanged:
       return "changed";
+    case TPassOverReason::PseudoFileSystem:
+      return "kernel";
   }
   return "?";
 }
@@ -314,6 +316,33 @@ TEST_F(FileSearchTreeTest, LinksArePassedOverUnlessFollowed) {
     search_.Execute();
     EXPECT_EQ(recorder.events, walk(c.start, c.follow));
   }
+}
+
+// A walk never enters a kernel interface file system: not through a followed
+// link to /proc (whose cwd and root links lead back into the whole machine)
+// or to /sys, and not when it starts there.
+TEST_F(FileSearchTreeTest, KernelFileSystemsAreNeverEntered) {
+  tree_.Link("site/sub2/proc", "/proc");
+  tree_.Link("site/sub2/sys", "/sys");
+  recorder_.Bind(search_);
+  search_.OnChangeFolder = [&](std::string fullpath, TSearchRec) {
+    recorder_.events.push_back("folder " + fullpath);
+    if (recorder_.events.size() > 50) search_.Stop = true;  // ends a runaway walk
+  };
+  search_.FollowLinks = true;
+  search_.SetSearchFile(W("site/sub2/*.htm"));
+  search_.Execute();
+  EXPECT_EQ(recorder_.events,
+            (Events{"folder " + W("site/sub2/"), "file " + W("site/sub2/e.htm"),
+                    "kernel " + W("site/sub2/proc"), "kernel " + W("site/sub2/sys"), "finish"}));
+
+  std::optional<std::string> proc = platform::ToWindowsPath("/proc");
+  ASSERT_TRUE(proc);
+  Recorder fromProc;
+  fromProc.Bind(search_);
+  search_.SetSearchFolder(*proc, "*");
+  search_.Execute();
+  EXPECT_EQ(fromProc.events, (Events{"kernel " + *proc, "finish"}));
 }
 
 // A folder swapped for a link between its listing and its entering, as an

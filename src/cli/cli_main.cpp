@@ -92,6 +92,8 @@ const char* WhyPassedOver(TPassOverReason reason) {
       return "the path is longer than the system takes";
     case TPassOverReason::FolderChanged:
       return "the folder was replaced while it was searched";
+    case TPassOverReason::PseudoFileSystem:
+      return "a kernel interface file system, never searched";
     case TPassOverReason::Link:
       break;
   }
@@ -103,6 +105,7 @@ const char* WhyPassedOver(TPassOverReason reason) {
 struct PassedOver {
   std::set<std::string> links;         // not followed
   std::set<std::string> unsearchable;  // reported on standard error
+  std::set<std::string> kernel;        // on proc, sysfs and the like: skipped, no failure
 };
 
 // Searches a folder argument for the masks and appends its matches to the
@@ -136,6 +139,10 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
     std::string path = fullpath + info.Name;
     if (reason == TPassOverReason::Link) {
       passed.links.insert(path);
+    } else if (reason == TPassOverReason::PseudoFileSystem) {
+      if (passed.kernel.insert(path).second && !options.quiet)
+        std::cerr << ForStderr(DisplayFolder(arg, prefix, fullpath) + info.Name)
+                  << ": skipped: " << WhyPassedOver(reason) << "\n";
     } else if (passed.unsearchable.insert(path).second) {
       std::cerr << ForStderr(DisplayFolder(arg, prefix, fullpath) + info.Name)
                 << ((info.Attr & platform::faDirectory) ? ": could not search: "

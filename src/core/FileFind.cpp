@@ -258,12 +258,13 @@ TFileSearch::KeptFolder* TFileSearch::Listing(const std::string& folder, const T
 void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, size_t room,
                              Slot& slot) {
   const Run::Pattern& pattern = run_->Current();
-  if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
   // One read serves the file pass and the walk, and the later patterns,
   // when the platform reads this very folder for each of them.
   KeptFolder* kept = platform::SearchFolderLength(folder + "*.*") == folder.size()
                          ? Listing(folder, info, slot)
                          : nullptr;
+  if (kept && !IsSearchable(kept->listing, folder, info)) return;
+  if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
 
   // The file pass: the folder's matches.
   std::string path = folder + pattern.mask;
@@ -278,6 +279,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
       own = platform::ReadFolder(path, std::span(&passMask, 1));
       listing = &own;
       maskIndex = 0;
+      if (!IsSearchable(own, folder, info)) return;
     }
     matches = platform::ListedMatches(*listing, maskIndex, passMask);
   }
@@ -306,6 +308,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   } else {
     own = platform::ReadFolder(folder + "*.*", {});
     listing = &own;
+    if (!IsSearchable(own, folder, info)) return;
   }
   std::vector<uint32_t> folders = platform::ListedFolders(*listing);
   if (!folders.empty() && !IsListedFolder(listing->Opened, folder, info)) return;
@@ -348,6 +351,15 @@ bool TFileSearch::IsListedFolder(const TFindData& opened, const std::string& fol
                                  const TSearchRec& info) {
   if (!Known(info.FindData) || SameEntry(opened, info.FindData)) return true;
   if (OnPassOver) OnPassOver(ParentOf(folder), Detached(info), TPassOverReason::FolderChanged);
+  return false;
+}
+
+// Whether the folder read for `folder` may be searched: never one on a
+// kernel interface file system, which is passed over.
+bool TFileSearch::IsSearchable(const platform::FolderListing& listing, const std::string& folder,
+                               const TSearchRec& info) {
+  if (!listing.PseudoFileSystem) return true;
+  if (OnPassOver) OnPassOver(ParentOf(folder), Detached(info), TPassOverReason::PseudoFileSystem);
   return false;
 }
 

@@ -32,6 +32,9 @@ enum class TPassOverReason {
   Unnamable,      // the name holds a "\", which no Windows-style path can name
   PathTooLong,    // the entry's host path is longer than the system takes
   FolderChanged,  // the folder was replaced between its listing and its opening
+  // A folder on a kernel interface file system (proc, sysfs and the like),
+  // also when a followed link leads there: never searched.
+  PseudoFileSystem,
 };
 // Raised for an entry passed over: `fullpath` is the folder that holds it,
 // ending with its separator, and info.Name the entry's name as the host has
@@ -125,6 +128,8 @@ class TFileSearch {
   KeptFolder* Listing(const std::string& folder, const TSearchRec& info, Slot& slot);
   bool IsListedFolder(const platform::TFindData& opened, const std::string& folder,
                       const TSearchRec& info);
+  bool IsSearchable(const platform::FolderListing& listing, const std::string& folder,
+                    const TSearchRec& info);
   void PassOver(const std::string& folder, const platform::ListedEntry& entry,
                 TPassOverReason reason);
   void Dispatch() {

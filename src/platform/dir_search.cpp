@@ -15,6 +15,7 @@
 #include "platform/current_folder.h"
 #include "platform/lead_bytes.h"
 #include "platform/paths.h"
+#include "platform/pseudo_file_systems.h"
 
 namespace trimwell::platform {
 
@@ -342,6 +343,15 @@ FolderListing ReadFolder(const std::string& path, std::span<const std::string> m
   FolderListing listing;
   int fd = OpenFolder(path.substr(0, FolderPartLength(path)), listing.Error);
   if (fd < 0) return listing;
+  // Their files are the kernel's state, and their links lead back into the
+  // whole machine: a walk never enters them.
+  if (IsPseudoFileSystem(fd)) {
+    listing.Opened = IdentityOf(fd);
+    listing.PseudoFileSystem = true;
+    listing.Error = kErrorAccessDenied;
+    close(fd);
+    return listing;
+  }
   // Gathered in one buffer per thread, then copied at its size: a growing
   // vector per folder costs more than the folder's own reading.
   static thread_local std::vector<ListedEntry> read;
