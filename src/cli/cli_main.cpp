@@ -92,6 +92,8 @@ const char* WhyPassedOver(TPassOverReason reason) {
       return "the path is longer than the system takes";
     case TPassOverReason::FolderChanged:
       return "the folder was replaced while it was searched";
+    case TPassOverReason::LinkRefused:
+      return "the symbolic link belongs to another user than its target";
     case TPassOverReason::PseudoFileSystem:
       return "a kernel interface file system, never searched";
     case TPassOverReason::Link:

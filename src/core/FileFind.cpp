@@ -258,13 +258,13 @@ TFileSearch::KeptFolder* TFileSearch::Listing(const std::string& folder, const T
 void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, size_t room,
                              Slot& slot) {
   const Run::Pattern& pattern = run_->Current();
+  if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
   // One read serves the file pass and the walk, and the later patterns,
   // when the platform reads this very folder for each of them.
   KeptFolder* kept = platform::SearchFolderLength(folder + "*.*") == folder.size()
                          ? Listing(folder, info, slot)
                          : nullptr;
   if (kept && !IsSearchable(kept->listing, folder, info)) return;
-  if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
 
   // The file pass: the folder's matches.
   std::string path = folder + pattern.mask;
@@ -289,6 +289,8 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
     if (!IsDotEntry(entry.Name)) {
       if (entry.IsLink && !FollowLinks) {
         PassOver(folder, entry, TPassOverReason::Link);
+      } else if (entry.LinkRefused) {
+        PassOver(folder, entry, TPassOverReason::LinkRefused);
       } else if (entry.Attr & faUnnamable) {
         PassOver(folder, entry, TPassOverReason::Unnamable);
       } else if (entry.Name.size() > room) {
@@ -324,6 +326,8 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
       TFindData id = entry.FindData();
       if (id.IsLink && !FollowLinks) {
         PassOver(folder, entry, TPassOverReason::Link);
+      } else if (entry.LinkRefused) {
+        PassOver(folder, entry, TPassOverReason::LinkRefused);
       } else if (entry.Attr & faUnnamable) {
         PassOver(folder, entry, TPassOverReason::Unnamable);
       } else if (entry.Name.size() > room) {

@@ -116,6 +116,9 @@ struct ListedEntry {
   int32_t Attr = 0;
   bool IsLink = false;
   bool MayBeFolder = false;
+  // A link that belongs to another user than you, root, or the owner of what
+  // it leads to: a walk that follows links passes it over (secure_path.h).
+  bool LinkRefused = false;
 
   TFindData FindData() const { return TFindData{Device, Inode, IsLink}; }
 };
