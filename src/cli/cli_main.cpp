@@ -139,14 +139,16 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   };
   search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {
     std::string path = fullpath + info.Name;
+    // The folder searched may itself be passed over: it is shown as given.
+    std::string shown =
+        path + "\\" == prefix ? arg : DisplayFolder(arg, prefix, fullpath) + info.Name;
     if (reason == TPassOverReason::Link) {
       passed.links.insert(path);
     } else if (reason == TPassOverReason::PseudoFileSystem) {
       if (passed.kernel.insert(path).second && !options.quiet)
-        std::cerr << ForStderr(DisplayFolder(arg, prefix, fullpath) + info.Name)
-                  << ": skipped: " << WhyPassedOver(reason) << "\n";
+        std::cerr << ForStderr(shown) << ": skipped: " << WhyPassedOver(reason) << "\n";
     } else if (passed.unsearchable.insert(path).second) {
-      std::cerr << ForStderr(DisplayFolder(arg, prefix, fullpath) + info.Name)
+      std::cerr << ForStderr(shown)
                 << ((info.Attr & platform::faDirectory) ? ": could not search: "
                                                         : ": could not read: ")
                 << WhyPassedOver(reason) << "\n";
