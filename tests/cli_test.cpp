@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 
 #include "private_mounts.h"
 #include "search_tree.h"
+#include "second_user.h"
 
 namespace fs = std::filesystem;
 
@@ -146,6 +148,7 @@ class CliTest : public testing::Test {
         value, value
       };
       if (limit >= 0 && setrlimit(limit, &to) != 0) _exit(126);
+      if (timeLimit_ > 0) alarm(timeLimit_);  // a runaway run ends by SIGALRM
       Exec(args);
     }
     CliRun run;
@@ -176,6 +179,7 @@ class CliTest : public testing::Test {
   }
 
   fs::path dir_;
+  unsigned timeLimit_ = 0;  // seconds a Cli run may take; 0 for no limit
 };
 
 TEST_F(CliTest, CompactsHostAndWindowsStylePathsAndPrintsTheReport) {
@@ -610,6 +614,20 @@ TEST_F(CliTest, LinksInASearchedFolderAreNotFollowed) {
   EXPECT_EQ(run.err, "");
 }
 
+// --follow-links through a link to /proc does not walk /proc/<pid>/cwd and
+// root into the whole machine: the run finishes, lists nothing from /proc
+// and says why the link was skipped, without failing.
+TEST_F(CliTest, FollowedLinksNeverLeadIntoKernelFileSystems) {
+  std::string a = File("site/a.htm", "  <a>\n");
+  fs::create_symlink("/proc", dir_ / "site/proc");
+  std::string site = (dir_ / "site").string();
+  timeLimit_ = 300;
+  CliRun run = Cli({"--list-only", "--follow-links", site});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, a + "\n");
+  EXPECT_EQ(run.err, site + "/proc: skipped: a kernel interface file system, never searched\n");
+}
+
 // A folder is searched as named: ";" does not split it into a folder and
 // further masks, "*" and "?" are no wildcards in it, and its length is not
 // limited with the masks'. Each decoy is what the old reading searched.
@@ -654,6 +672,40 @@ TEST_F(CliTest, HostPathsMeanWhatTheKernelMeans) {
     EXPECT_EQ(Slurp(real), "real\r\n");
     EXPECT_EQ(Slurp(web), "  web\n");
   }
+}
+
+// As root, in a shared folder (mode 1777): another user's link to root's
+// folder refuses a path that goes through it, on the command line and in a
+// list, and the message names the link; root's file is left alone. Root's
+// own link to the same folder is followed.
+TEST_F(CliTest, AnotherUsersLinkInANamedPathIsRefused) {
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  fs::create_directories(dir_ / "shared");
+  fs::permissions(dir_ / "shared", fs::perms::all | fs::perms::sticky_bit);
+  std::string secret = File("private/s.html", "  secret\n");
+  ASSERT_EQ(chmod((dir_ / "private").c_str(), 0700), 0);
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  std::string link = (dir_ / "shared/dirlink").string();
+  ASSERT_EQ(trimwell::test::AsNobody(
+                [&] { return symlink((dir_ / "private").c_str(), link.c_str()) == 0 ? 0 : 1; }),
+            0);
+  std::string list = File("files.list", link + "/s.html\n");
+  const std::string refused = "the symbolic link \"" + link + "\"";
+
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{link + "/s.html"}, {link + "/."}, {"--list", list}}) {
+    SCOPED_TRACE(args.back());
+    args.insert(args.begin(), "--yes");
+    CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(secret), "  secret\n");
+  }
+
+  fs::create_symlink(dir_ / "private", dir_ / "shared/rootlink");
+  CliRun run = Cli({"--yes", (dir_ / "shared/rootlink/s.html").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Slurp(secret), "secret\r\n");
 }
 
 // Names that no path of the engine can hold, and paths longer than the

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/current_folder.h"
+#include "platform/pseudo_file_systems.h"
 #include "search_tree.h"
 
 namespace trimwell::platform {
@@ -314,6 +315,25 @@ TEST(DirSearchTest, IsFolder) {
   EXPECT_FALSE(IsFolder(tree.Win("site/a.htm")));
   EXPECT_FALSE(IsFolder(tree.Win("missing")));
   EXPECT_FALSE(IsFolder("Q:\\"));
+}
+
+TEST(PseudoFileSystemTest, KernelInterfacesAreToldFromFilesOfWork) {
+  test::SearchTree tree;
+  tree.Folder("site");
+  const struct {
+    std::string path;
+    bool pseudo;
+  } cases[] = {{"/proc", true},
+               {"/proc/self", true},
+               {"/sys", true},
+               {tree.Host("site"), false},
+               {"/", false}};
+  for (const auto& c : cases) {
+    int fd = open(c.path.c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << c.path;
+    EXPECT_EQ(IsPseudoFileSystem(fd), c.pseudo) << c.path;
+    close(fd);
+  }
 }
 
 }  // namespace

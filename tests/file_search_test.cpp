@@ -1,6 +1,8 @@
 // The file search component on real folders.
 #include "core/FileFind.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "platform/current_folder.h"
 #include "platform/paths.h"
 #include "search_tree.h"
+#include "second_user.h"
 
 namespace trimwell {
 namespace {
@@ -38,6 +41,10 @@ const char* ReasonName(TPassOverReason reason) {
       return "too long";
     case TPassOverReason::FolderChanged:
       return "changed";
+    case TPassOverReason::LinkRefused:
+      return "refused";
+    case TPassOverReason::PseudoFileSystem:
+      return "kernel";
   }
   return "?";
 }
@@ -314,6 +321,66 @@ TEST_F(FileSearchTreeTest, LinksArePassedOverUnlessFollowed) {
     search_.Execute();
     EXPECT_EQ(recorder.events, walk(c.start, c.follow));
   }
+}
+
+// Following links, the walk judges each as the rewrite will: in a shared
+// folder (mode 1777) another user's link to root's folder is passed over,
+// her link to her own folder and root's own link are followed.
+TEST_F(FileSearchTreeTest, FollowedLinksOfAnotherUserToWhatSheDoesNotOwnArePassedOver) {
+  ASSERT_EQ(chmod(tree_.root().c_str(), 0755), 0);
+  tree_.Folder("shared");
+  ASSERT_EQ(chmod(tree_.Host("shared").c_str(), 01777), 0);
+  tree_.File("private/x.htm");
+  ASSERT_EQ(chmod(tree_.Host("private").c_str(), 0700), 0);
+  const std::string shared = tree_.Host("shared/");
+  ASSERT_EQ(test::AsNobody([&] {
+              bool made =
+                  symlink(tree_.Host("private").c_str(), (shared + "theirs").c_str()) == 0 &&
+                  mkdir((shared + "mine").c_str(), 0755) == 0 &&
+                  close(creat((shared + "mine/y.htm").c_str(), 0644)) == 0 &&
+                  symlink("mine", (shared + "minelink").c_str()) == 0;
+              return made ? 0 : 1;
+            }),
+            0);
+  tree_.Link("shared/rootlink", tree_.Host("private"));
+  recorder_.Bind(search_);
+  search_.FollowLinks = true;
+  search_.SetSearchFile(W("shared/*.htm"));
+  search_.Execute();
+  EXPECT_EQ(
+      recorder_.events,
+      (Events{"folder " + W("shared/"), "folder " + W("shared/mine/"),
+              "file " + W("shared/mine/y.htm"), "folder " + W("shared/minelink/"),
+              "file " + W("shared/minelink/y.htm"), "folder " + W("shared/rootlink/"),
+              "file " + W("shared/rootlink/x.htm"), "refused " + W("shared/theirs"), "finish"}));
+}
+
+// A walk never enters a kernel interface file system: not through a followed
+// link to /proc (whose cwd and root links lead back into the whole machine)
+// or to /sys, and not when it starts there.
+TEST_F(FileSearchTreeTest, KernelFileSystemsAreNeverEntered) {
+  tree_.Link("site/sub2/proc", "/proc");
+  tree_.Link("site/sub2/sys", "/sys");
+  recorder_.Bind(search_);
+  search_.OnChangeFolder = [&](std::string fullpath, TSearchRec) {
+    recorder_.events.push_back("folder " + fullpath);
+    if (recorder_.events.size() > 50) search_.Stop = true;  // ends a runaway walk
+  };
+  search_.FollowLinks = true;
+  search_.SetSearchFile(W("site/sub2/*.htm"));
+  search_.Execute();
+  EXPECT_EQ(recorder_.events,
+            (Events{"folder " + W("site/sub2/"), "file " + W("site/sub2/e.htm"),
+                    "folder " + W("site/sub2/proc/"), "kernel " + W("site/sub2/proc"),
+                    "folder " + W("site/sub2/sys/"), "kernel " + W("site/sub2/sys"), "finish"}));
+
+  std::optional<std::string> proc = platform::ToWindowsPath("/proc");
+  ASSERT_TRUE(proc);
+  Recorder fromProc;
+  fromProc.Bind(search_);
+  search_.SetSearchFolder(*proc, "*");
+  search_.Execute();
+  EXPECT_EQ(fromProc.events, (Events{"folder " + *proc + "\\", "kernel " + *proc, "finish"}));
 }
 
 // A folder swapped for a link between its listing and its entering, as an

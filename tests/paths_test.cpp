@@ -1,5 +1,8 @@
 // Windows-style paths mapped onto host folders through the drive table.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +12,7 @@
 
 #include "platform/current_folder.h"
 #include "platform/paths.h"
+#include "second_user.h"
 #include "temp_dir.h"
 
 namespace trimwell::platform {
@@ -91,10 +95,11 @@ TEST_F(PathsTest, WindowsPathUsesTheDriveWithTheLongestRoot) {
 }
 
 // Host paths mean what the kernel means by them: with web/link pointing to
-// ../real/sub, web/link/../page.html is real/page.html, as cat shows. The
-// last name is kept as given, so a named link stays the link and a name
-// that does not exist yet still converts.
-TEST_F(PathsTest, HostPathsResolveByTheKernelUpToTheirLastName) {
+// ../real/sub, web/link/../page.html is real/page.html, as cat shows. A link
+// stays in the path unless a later ".." takes it back, so the rewrite judges
+// it again; the last name is kept as given, so a named link stays the link
+// and a name that does not exist yet still converts.
+TEST_F(PathsTest, HostPathsResolveByTheKernelAndKeepTheirLinks) {
   namespace fs = std::filesystem;
   fs::create_directories(root_ + "/real/sub");
   fs::create_directories(root_ + "/web");
@@ -102,6 +107,7 @@ TEST_F(PathsTest, HostPathsResolveByTheKernelUpToTheirLastName) {
   drive_.Write("real/page.html", "real");
   drive_.Write("web/page.html", "web");
   fs::create_symlink("../real/sub", root_ + "/web/link");
+  fs::create_symlink("link", root_ + "/web/chain");  // a link to a link
   fs::create_symlink("../odd\\name", root_ + "/web/odd");
   const struct {
     std::string host;
@@ -110,14 +116,16 @@ TEST_F(PathsTest, HostPathsResolveByTheKernelUpToTheirLastName) {
       {"web/link/../page.html", "X:\\real\\page.html"},
       {"web/link", "X:\\web\\link"},  // the link itself
       {"web/link/", "X:\\web\\link"},
-      {"web/link/.", "X:\\real\\sub"},
+      {"web/link/.", "X:\\web\\link"},
       {"web/link/..", "X:\\real"},
       {"web/./link/../../web/page.html", "X:\\web\\page.html"},
-      {"web/link/new.html", "X:\\real\\sub\\new.html"},  // not made yet
-      // The folder part exists only so far: from there on it is lexical.
-      {"web/link/gone/../x.html", "X:\\real\\sub\\x.html"},
+      {"web/link/new.html", "X:\\web\\link\\new.html"},   // not made yet
+      {"web/chain/../page.html", "X:\\real\\page.html"},  // both links undone
+      {"web/chain/./x.html", "X:\\web\\chain\\x.html"},
+      // The folder part exists only so far: from there on it is kept as written.
+      {"web/link/gone/../x.html", "X:\\web\\link\\x.html"},
       {"web/gone/../page.html", "X:\\web\\page.html"},
-      {"web/odd/x.html", std::nullopt},  // the link leads to a name holding "\"
+      {"web/odd/x.html", "X:\\web\\odd\\x.html"},  // the link hides a name holding "\"
   };
   for (const auto& c : cases) EXPECT_EQ(ToWindowsPath(root_ + "/" + c.host), c.windows) << c.host;
 
@@ -135,6 +143,47 @@ TEST_F(PathsTest, HostPathsResolveByTheKernelUpToTheirLastName) {
   EXPECT_EQ(relative, "X:\\real\\page.html");
   EXPECT_EQ(host, root_ + "/real/sub");
   EXPECT_EQ(start, "X:\\real\\sub");
+}
+
+// In a shared folder (mode 1777) another user's link to root's folder is
+// judged as the walk meets it, before a later ".." could take it back, and
+// the refusal names the link. Her link to her own folder, and root's own
+// link, are followed and stay in the path.
+TEST_F(PathsTest, AnotherUsersLinkInTheFolderPartIsRefused) {
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root_ + "/shared").c_str(), 01777), 0);
+  ASSERT_EQ(chmod((root_ + "/shared").c_str(), 01777), 0);
+  ASSERT_EQ(mkdir((root_ + "/private").c_str(), 0700), 0);
+  drive_.Write("private/s.html", "secret", 0600);
+  const std::string shared = root_ + "/shared/";
+  ASSERT_EQ(test::AsNobody([&] {
+              bool made =
+                  symlink((root_ + "/private").c_str(), (shared + "dirlink").c_str()) == 0 &&
+                  mkdir((shared + "mine").c_str(), 0755) == 0 &&
+                  symlink("mine", (shared + "minelink").c_str()) == 0;
+              return made ? 0 : 1;
+            }),
+            0);
+  ASSERT_EQ(symlink((root_ + "/private").c_str(), (shared + "rootlink").c_str()), 0);
+
+  for (const char* refused :
+       {"dirlink/s.html", "dirlink/.", "dirlink/sub/../s.html", "dirlink/../shared/mine/x.html"}) {
+    SCOPED_TRACE(refused);
+    IoError error;
+    EXPECT_EQ(ToWindowsPath(shared + refused, error), std::nullopt);
+    EXPECT_EQ(error.code, EPERM);
+    EXPECT_NE(error.message.find("\"" + shared + "dirlink\""), std::string::npos) << error.message;
+  }
+  const struct {
+    const char* host;
+    const char* windows;
+  } allowed[] = {
+      {"dirlink", "X:\\shared\\dirlink"},  // named itself: the rewrite judges it
+      {"minelink/x.html", "X:\\shared\\minelink\\x.html"},
+      {"rootlink/s.html", "X:\\shared\\rootlink\\s.html"},
+      {"rootlink/..", "X:\\"},
+  };
+  for (const auto& c : allowed) EXPECT_EQ(ToWindowsPath(shared + c.host), c.windows) << c.host;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "platform/rewrite_group.h"
 #include "platform/stale_temporaries.h"
 #include "private_mounts.h"
+#include "second_user.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -493,6 +494,47 @@ TEST_P(RewriteSafetyTest, LinksOfOtherUsersAreNotFollowed) {
       EXPECT_NE(result.error.find("symbolic link"), std::string::npos) << result.error;
     }
   }
+}
+
+// Another user swaps her folder shared/d, again and again, between a link to
+// root's folder and a link to her own while root compacts shared/d/page.htm:
+// the link that is followed is the link that was judged, so root's file
+// outside is never touched, however the swaps fall.
+TEST_P(RewriteSafetyTest, ALinkSwappedDuringTheWalkNeverLeadsOutside) {
+  constexpr int kRounds = 1500;
+  ASSERT_EQ(mkdir(drive_.Host("shared").c_str(), 01777), 0);
+  ASSERT_EQ(chmod(drive_.Host("shared").c_str(), 01777), 0);
+  ASSERT_EQ(mkdir(drive_.Host("private").c_str(), 0700), 0);
+  drive_.Write("private/page.htm", kOld, 0600);
+  const std::string shared = drive_.Host("shared/"), outside = drive_.Host("private");
+  ASSERT_EQ(test::AsNobody([&] {
+              return mkdir((shared + "mine").c_str(), 0777) == 0 &&
+                             symlink("mine", (shared + "d").c_str()) == 0
+                         ? 0
+                         : 1;
+            }),
+            0);
+  drive_.Write("shared/mine/page.htm", kOld, 0666);
+  pid_t swapper = test::StartAsNobody([&] {
+    const std::string staged = shared + "staged", d = shared + "d";
+    for (;;)
+      for (const std::string& target : {outside, std::string("mine")}) {
+        if (symlink(target.c_str(), staged.c_str()) != 0 || rename(staged.c_str(), d.c_str()) != 0)
+          return 1;
+      }
+  });
+  int rewritten = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    if (Compress("shared/d/page.htm").outcome == CompressOutcome::Rewritten) {
+      ++rewritten;
+      drive_.Write("shared/mine/page.htm", kOld, 0666);
+    }
+    if (drive_.Read("private/page.htm") != kOld) break;
+  }
+  kill(swapper, SIGKILL);
+  test::WaitFor(swapper);
+  EXPECT_EQ(drive_.Read("private/page.htm"), kOld);
+  EXPECT_GT(rewritten, 0);  // her own file was compacted all along
 }
 
 // ---- Metadata ----

@@ -39,13 +39,17 @@ bool LooksWindowsStyle(const std::string& path) {
          (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
 }
 
-// The engine works on Windows-style paths; host paths are converted.
-std::optional<std::string> EnginePath(const std::string& arg) {
-  if (LooksWindowsStyle(arg)) return arg;
-  return platform::ToWindowsPath(arg);
-}
-
 constexpr const char* kUnnamable = "the path cannot be named on any drive";
+
+// The engine works on Windows-style paths; host paths are converted. When one
+// cannot be, `why` says so: a refused link is named there.
+std::optional<std::string> EnginePath(const std::string& arg, std::string& why) {
+  if (LooksWindowsStyle(arg)) return arg;
+  platform::IoError error;
+  std::optional<std::string> path = platform::ToWindowsPath(arg, error);
+  if (!path) why = error.message.empty() ? kUnnamable : error.message;
+  return path;
+}
 
 int Usage(const std::string& error) {
   std::cerr << "trimwell-cli: " << ForStderr(error) << "\n"
@@ -90,6 +94,10 @@ const char* WhyPassedOver(TPassOverReason reason) {
       return "the path is longer than the system takes";
     case TPassOverReason::FolderChanged:
       return "the folder was replaced while it was searched";
+    case TPassOverReason::LinkRefused:
+      return "the symbolic link belongs to another user than its target";
+    case TPassOverReason::PseudoFileSystem:
+      return "a kernel interface file system, never searched";
     case TPassOverReason::Link:
       break;
   }
@@ -101,6 +109,7 @@ const char* WhyPassedOver(TPassOverReason reason) {
 struct PassedOver {
   std::set<std::string> links;         // not followed
   std::set<std::string> unsearchable;  // reported on standard error
+  std::set<std::string> kernel;        // on proc, sysfs and the like: skipped, no failure
 };
 
 // Searches a folder argument for the masks and appends its matches to the
@@ -132,10 +141,16 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   };
   search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {
     std::string path = fullpath + info.Name;
+    // The folder searched may itself be passed over: it is shown as given.
+    std::string shown =
+        path + "\\" == prefix ? arg : DisplayFolder(arg, prefix, fullpath) + info.Name;
     if (reason == TPassOverReason::Link) {
       passed.links.insert(path);
+    } else if (reason == TPassOverReason::PseudoFileSystem) {
+      if (passed.kernel.insert(path).second && !options.quiet)
+        std::cerr << ForStderr(shown) << ": skipped: " << WhyPassedOver(reason) << "\n";
     } else if (passed.unsearchable.insert(path).second) {
-      std::cerr << ForStderr(DisplayFolder(arg, prefix, fullpath) + info.Name)
+      std::cerr << ForStderr(shown)
                 << ((info.Attr & platform::faDirectory) ? ": could not search: "
                                                         : ": could not read: ")
                 << WhyPassedOver(reason) << "\n";
@@ -212,7 +227,8 @@ int main(int argc, char** argv) {
   bool searched = false;
   PassedOver passed;
   for (const std::string& arg : options.paths) {
-    if (std::optional<std::string> path = EnginePath(arg)) {
+    std::string why;
+    if (std::optional<std::string> path = EnginePath(arg, why)) {
       if (!platform::IsFolder(*path)) {
         entries.push_back({*path, arg});
       } else if (AddFolderMatches(arg, *path, options, entries, passed)) {
@@ -222,7 +238,7 @@ int main(int argc, char** argv) {
                      std::to_string(TFileSearch::kMaxSearchFile) + " characters");
       }
     } else {
-      std::cerr << ForStderr(arg) << ": could not read: " << kUnnamable << "\n";
+      std::cerr << ForStderr(arg) << ": could not read: " << ForStderr(why) << "\n";
       ++unread;
     }
   }
@@ -233,15 +249,15 @@ int main(int argc, char** argv) {
               << (links == 1 ? "" : "s") << "; --follow-links follows them\n";
   }
   for (const cli::ListFile& list : options.listFiles) {
-    std::optional<std::string> path = EnginePath(list.path);
+    std::string why;
+    std::optional<std::string> path = EnginePath(list.path, why);
     std::vector<std::string> listed;
     platform::IoError ioError;
     int64_t nulLine = 0;
     bool read = path && (list.nulSeparated ? LoadNulSeparatedList(*path, listed, ioError)
                                            : LoadFilenameList(*path, listed, ioError, &nulLine));
     if (!read)
-      return Usage("cannot read the list " + list.path + ": " +
-                   (path ? ioError.message : std::string("no such drive")));
+      return Usage("cannot read the list " + list.path + ": " + (path ? ioError.message : why));
     if (nulLine > 0) {
       // The line model ends the list at the NUL. The line it cuts would name
       // another file ("notes" of "notes\0.html"): only the lines before it
@@ -254,10 +270,10 @@ int main(int argc, char** argv) {
     }
     for (const std::string& entry : listed) {
       if (!list.nulSeparated && IsBlank(entry)) continue;
-      if (std::optional<std::string> entryPath = EnginePath(entry)) {
+      if (std::optional<std::string> entryPath = EnginePath(entry, why)) {
         entries.push_back({*entryPath, entry});
       } else {
-        std::cerr << ForStderr(entry) << ": could not read: " << kUnnamable << "\n";
+        std::cerr << ForStderr(entry) << ": could not read: " << ForStderr(why) << "\n";
         ++unread;
       }
     }

@@ -264,6 +264,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   KeptFolder* kept = platform::SearchFolderLength(folder + "*.*") == folder.size()
                          ? Listing(folder, info, slot)
                          : nullptr;
+  if (kept && !IsSearchable(kept->listing, folder, info)) return;
 
   // The file pass: the folder's matches.
   std::string path = folder + pattern.mask;
@@ -278,6 +279,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
       own = platform::ReadFolder(path, std::span(&passMask, 1));
       listing = &own;
       maskIndex = 0;
+      if (!IsSearchable(own, folder, info)) return;
     }
     matches = platform::ListedMatches(*listing, maskIndex, passMask);
   }
@@ -287,6 +289,8 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
     if (!IsDotEntry(entry.Name)) {
       if (entry.IsLink && !FollowLinks) {
         PassOver(folder, entry, TPassOverReason::Link);
+      } else if (entry.LinkRefused) {
+        PassOver(folder, entry, TPassOverReason::LinkRefused);
       } else if (entry.Attr & faUnnamable) {
         PassOver(folder, entry, TPassOverReason::Unnamable);
       } else if (entry.Name.size() > room) {
@@ -306,6 +310,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   } else {
     own = platform::ReadFolder(folder + "*.*", {});
     listing = &own;
+    if (!IsSearchable(own, folder, info)) return;
   }
   std::vector<uint32_t> folders = platform::ListedFolders(*listing);
   if (!folders.empty() && !IsListedFolder(listing->Opened, folder, info)) return;
@@ -321,6 +326,8 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
       TFindData id = entry.FindData();
       if (id.IsLink && !FollowLinks) {
         PassOver(folder, entry, TPassOverReason::Link);
+      } else if (entry.LinkRefused) {
+        PassOver(folder, entry, TPassOverReason::LinkRefused);
       } else if (entry.Attr & faUnnamable) {
         PassOver(folder, entry, TPassOverReason::Unnamable);
       } else if (entry.Name.size() > room) {
@@ -348,6 +355,15 @@ bool TFileSearch::IsListedFolder(const TFindData& opened, const std::string& fol
                                  const TSearchRec& info) {
   if (!Known(info.FindData) || SameEntry(opened, info.FindData)) return true;
   if (OnPassOver) OnPassOver(ParentOf(folder), Detached(info), TPassOverReason::FolderChanged);
+  return false;
+}
+
+// Whether the folder read for `folder` may be searched: never one on a
+// kernel interface file system, which is passed over.
+bool TFileSearch::IsSearchable(const platform::FolderListing& listing, const std::string& folder,
+                               const TSearchRec& info) {
+  if (!listing.PseudoFileSystem) return true;
+  if (OnPassOver) OnPassOver(ParentOf(folder), Detached(info), TPassOverReason::PseudoFileSystem);
   return false;
 }
 

@@ -28,10 +28,16 @@ using TChangeFolderEvent = std::function<void(std::string fullpath, TSearchRec i
 // Why the search passed over an entry that it would otherwise have reported
 // or entered.
 enum class TPassOverReason {
-  Link,           // a symbolic link, and FollowLinks is off
+  Link,  // a symbolic link, and FollowLinks is off
+  // A symbolic link that FollowLinks would follow, but that belongs to another
+  // user than the one running the search, root, or the owner of its target.
+  LinkRefused,
   Unnamable,      // the name holds a "\", which no Windows-style path can name
   PathTooLong,    // the entry's host path is longer than the system takes
   FolderChanged,  // the folder was replaced between its listing and its opening
+  // A folder on a kernel interface file system (proc, sysfs and the like),
+  // also when a followed link leads there: never searched.
+  PseudoFileSystem,
 };
 // Raised for an entry passed over: `fullpath` is the folder that holds it,
 // ending with its separator, and info.Name the entry's name as the host has
@@ -59,7 +65,9 @@ class TFileSearch {
   // over (reported through OnPassOver) as find and grep -r do, so that a link
   // planted in the searched tree cannot lead the search out of it. The
   // starting folder itself may be a link either way. On, a link back to a
-  // folder that the walk is inside is not entered again.
+  // folder that the walk is inside is not entered again, and a link that the
+  // rewrite would refuse (another user's, to what she does not own) is
+  // passed over.
   bool FollowLinks = false;
   TFindFileEvent OnFileFind;
   TChangeFolderEvent OnChangeFolder;
@@ -125,6 +133,8 @@ class TFileSearch {
   KeptFolder* Listing(const std::string& folder, const TSearchRec& info, Slot& slot);
   bool IsListedFolder(const platform::TFindData& opened, const std::string& folder,
                       const TSearchRec& info);
+  bool IsSearchable(const platform::FolderListing& listing, const std::string& folder,
+                    const TSearchRec& info);
   void PassOver(const std::string& folder, const platform::ListedEntry& entry,
                 TPassOverReason reason);
   void Dispatch() {

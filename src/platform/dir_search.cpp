@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "platform/current_folder.h"
 #include "platform/lead_bytes.h"
 #include "platform/paths.h"
+#include "platform/pseudo_file_systems.h"
+#include "platform/unique_fd.h"
 
 namespace trimwell::platform {
 
@@ -112,6 +115,28 @@ bool IsDotName(std::string_view name) {
   return name == "." || name == "..";
 }
 
+// The link `name` of the open folder, read once: `link` becomes the link
+// itself and `target` what its text leads to (the link when nothing), both of
+// that one link, so a link swapped for another meanwhile cannot pair one
+// link's owner with another's target. `refused`: the link rule of
+// secure_path.h does not let the link be followed. False when it is gone.
+bool DescribeLink(int folderFd, const std::string& name, struct stat& link, struct stat& target,
+                  bool& refused) {
+  UniqueFd fd(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || fstat(fd.get(), &link) != 0) return false;
+  target = link;
+  if (!S_ISLNK(link.st_mode)) return true;  // no longer a link: described as it is now
+  char text[PATH_MAX];
+  ssize_t n = readlinkat(fd.get(), "", text, sizeof text - 1);
+  if (n < 0) return false;
+  text[n] = '\0';
+  bool reached = fstatat(folderFd, text, &target, 0) == 0;
+  if (!reached) target = link;
+  refused =
+      link.st_uid != geteuid() && link.st_uid != 0 && (!reached || target.st_uid != link.st_uid);
+  return true;
+}
+
 // Describes the entry `name` of the open folder into `entry` (all but its
 // name). False when the entry is gone (it may vanish between the reading of
 // names and this call).
@@ -120,8 +145,12 @@ bool Describe(int folderFd, const std::string& name, ListedEntry& entry) {
   if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   // A link is described by its target; a dangling link by itself.
   bool link = S_ISLNK(st.st_mode);
-  struct stat target;
-  if (link && fstatat(folderFd, name.c_str(), &target, 0) == 0) st = target;
+  entry.LinkRefused = false;
+  if (link) {
+    struct stat target;
+    if (!DescribeLink(folderFd, name, st, target, entry.LinkRefused)) return false;
+    st = target;
+  }
   int attr = 0;
   if ((st.st_mode & 0222) == 0) attr |= faReadOnly;
   if (name[0] == '.' && !IsDotName(name)) attr |= faHidden;
@@ -342,6 +371,15 @@ FolderListing ReadFolder(const std::string& path, std::span<const std::string> m
   FolderListing listing;
   int fd = OpenFolder(path.substr(0, FolderPartLength(path)), listing.Error);
   if (fd < 0) return listing;
+  // Their files are the kernel's state, and their links lead back into the
+  // whole machine: a walk never enters them.
+  if (IsPseudoFileSystem(fd)) {
+    listing.Opened = IdentityOf(fd);
+    listing.PseudoFileSystem = true;
+    listing.Error = kErrorAccessDenied;
+    close(fd);
+    return listing;
+  }
   // Gathered in one buffer per thread, then copied at its size: a growing
   // vector per folder costs more than the folder's own reading.
   static thread_local std::vector<ListedEntry> read;

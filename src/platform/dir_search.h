@@ -116,6 +116,9 @@ struct ListedEntry {
   int32_t Attr = 0;
   bool IsLink = false;
   bool MayBeFolder = false;
+  // A link that belongs to another user than you, root, or the owner of what
+  // it leads to: a walk that follows links passes it over (secure_path.h).
+  bool LinkRefused = false;
 
   TFindData FindData() const { return TFindData{Device, Inode, IsLink}; }
 };
@@ -123,6 +126,9 @@ struct ListedEntry {
 struct FolderListing {
   int Error = 0;     // 0, or FindFirst's error for a folder it cannot open or read
   TFindData Opened;  // the folder as the system opened it (as OpenedFolder gives it)
+  // The folder is on a kernel interface file system (proc, sysfs...; see
+  // pseudo_file_systems.h): it is not read, and Error says access denied.
+  bool PseudoFileSystem = false;
   std::vector<ListedEntry> Entries;  // in name order
 };
 
@@ -136,7 +142,8 @@ size_t SearchFolderLength(const std::string& path);
 // `masks` (the mask part of `path` is not used). Every entry but "." and
 // ".." is described at once as FindFirst describes it; one gone by then is
 // left out, and so is a link that leads to no folder and matches no mask.
-// Nothing is left open.
+// A folder on a kernel interface file system is not read. Nothing is left
+// open.
 FolderListing ReadFolder(const std::string& path, std::span<const std::string> masks);
 
 // Whether a listed entry matches masks[k] of the read, `mask` being that mask.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/current_folder.h"
 #include "platform/lead_bytes.h"
+#include "platform/secure_path.h"
 
 namespace trimwell::platform {
 
@@ -99,25 +101,6 @@ std::optional<std::string> ToHostPath(const std::string& path) {
 
 namespace {
 
-// The components of a host path, as the kernel resolves it: the longest
-// leading run of `parts` that exists goes through realpath, links and ".."
-// included; what follows it is resolved lexically.
-std::vector<std::string> KernelResolve(const std::vector<std::string>& parts) {
-  std::vector<std::string> comps;
-  for (size_t n = parts.size(); n > 0; --n) {
-    std::string prefix;
-    for (size_t i = 0; i < n; ++i) prefix += "/" + parts[i];
-    if (char* real = realpath(prefix.c_str(), nullptr)) {
-      Resolve(comps, Split(real, '/'));
-      free(real);
-      Resolve(comps, std::vector<std::string>(parts.begin() + static_cast<long>(n), parts.end()));
-      return comps;
-    }
-  }
-  Resolve(comps, parts);
-  return comps;
-}
-
 // The Windows-style path of the host path made of `comps` below "/", on the
 // drive or share with the longest root that covers it.
 std::optional<std::string> WindowsPathOf(const std::vector<std::string>& comps) {
@@ -148,21 +131,36 @@ std::optional<std::string> WindowsPathOf(const std::vector<std::string>& comps) 
 }  // namespace
 
 std::optional<std::string> ToWindowsPath(const std::string& hostPath) {
-  if (hostPath.empty()) return std::nullopt;
+  IoError error;
+  return ToWindowsPath(hostPath, error);
+}
+
+std::optional<std::string> ToWindowsPath(const std::string& hostPath, IoError& error) {
+  error = IoError{};
+  if (hostPath.empty()) {
+    FailWith(error, ENOENT);
+    return std::nullopt;
+  }
   std::string abs = hostPath[0] == '/' ? hostPath : HostCwd() + "/" + hostPath;
-  std::vector<std::string> parts;
-  for (std::string& part : Split(abs, '/'))
-    if (!part.empty()) parts.push_back(std::move(part));
+  std::vector<std::string> names = HostNames(abs);
   // The last name stays as given: a named link stays the link, and a name
   // that does not exist yet still converts. "." and ".." are resolved.
   std::string last;
-  if (!parts.empty() && parts.back() != "." && parts.back() != "..") {
-    last = std::move(parts.back());
-    parts.pop_back();
+  if (!names.empty() && names.back() != "." && names.back() != "..") {
+    last = std::move(names.back());
+    names.pop_back();
   }
-  std::vector<std::string> comps = KernelResolve(parts);
+  // The folder part is walked as the kernel walks it, each link judged as it
+  // is met; the links that no later ".." takes back stay in the path, so the
+  // rewrite judges them again.
+  std::vector<PathStep> steps;
+  if (!WalkHostNames(names, true, steps, error)) return std::nullopt;
+  std::vector<std::string> comps;
+  for (PathStep& step : steps) comps.push_back(std::move(step.name));
   if (!last.empty()) comps.push_back(std::move(last));
-  return WindowsPathOf(comps);
+  std::optional<std::string> windows = WindowsPathOf(comps);
+  if (!windows) FailWith(error, ENOENT, "the path cannot be named on any drive");
+  return windows;
 }
 
 std::optional<std::string> WindowsNameOf(const std::string& hostPath) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/drives.h"
+#include "platform/files.h"
 
 #include <optional>
 #include <string>
@@ -18,13 +19,17 @@ namespace trimwell::platform {
 std::optional<std::string> ToHostPath(const std::string& path);
 
 // The Windows-style form of a host path (made absolute against the working
-// directory), meaning what the kernel means by it: its folder part is
-// resolved by the kernel, so ".." after a link to a folder leaves the folder
-// the link points to; a folder part that does not exist is resolved as far
-// as it exists, and lexically from there. The last name is kept as given
-// (unless it is "." or ".."), so a named link stays the link. Empty when no
-// drive covers the path or a name holds a "\".
+// directory), meaning what the kernel means by it. Its folder part is walked
+// name by name (secure_path.h): every symbolic link met is judged by the link
+// rule as it is met, before any later "..", and a refused link refuses the
+// path. A link stays in the path unless a later ".." takes it back; that ".."
+// leaves the folder the link points to, as the kernel's does. A folder part
+// that does not exist is walked as far as it exists, and kept as written from
+// there. The last name is kept as given (unless it is "." or ".."), so a
+// named link stays the link. Empty when a link is refused (EPERM, the message
+// names the link), no drive covers the path or a name holds a "".
 std::optional<std::string> ToWindowsPath(const std::string& hostPath);
+std::optional<std::string> ToWindowsPath(const std::string& hostPath, IoError& error);
 
 // The longest host path that the system takes, in bytes.
 inline constexpr size_t kMaxHostPath = 4095;
