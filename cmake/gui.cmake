@@ -67,6 +67,7 @@ qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
 
 add_executable(trimwell src/app/main.cpp)
 target_link_libraries(trimwell PRIVATE trimwell_forms)
+target_compile_definitions(trimwell PRIVATE TRIMWELL_VERSION="${PROJECT_VERSION}")
 install(TARGETS trimwell RUNTIME DESTINATION bin)
 # The desktop's menu entry and its icon.
 install(FILES desktop/trimwell.desktop DESTINATION share/applications)
