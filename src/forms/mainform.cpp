@@ -346,15 +346,24 @@ void TMain::Files1Click(QObject*) {
 void TMain::WMDropFiles(QDropEvent* Msg) {
   for (const QUrl& url : Msg->mimeData()->urls()) {
     if (!url.isLocalFile()) continue;
+    const std::string hostPath = HostPathOf(url);
+    // Each name on its own: a failed one is told, with the reason, and the
+    // next one follows.
+    std::string why;
     try {
       // The whole name is taken, however long: a shortened path would name
       // another file or none.
-      std::optional<std::string> path = platform::ToWindowsPath(HostPathOf(url));
-      if (!path) throw std::runtime_error("the name cannot be written as a Windows path");
+      std::optional<std::string> path = platform::ToWindowsPath(hostPath);
+      if (!path) throw std::runtime_error("its name cannot be written as a Windows path");
       AddFilePaths({*path});
+      continue;
+    } catch (const std::exception& e) {
+      why = e.what();
     } catch (...) {
-      vcl::MessageBox("Error", "Error", vcl::BoxIcon::None, vcl::BoxButtons::Ok);
+      why = "unknown error";
     }
+    vcl::MessageBox("The dropped file " + hostPath + " cannot be added: " + why + ".", "Error",
+                    vcl::BoxIcon::None, vcl::BoxButtons::Ok);
   }
 }
 
