@@ -11,6 +11,7 @@
 
 #include "forms/mainform.h"
 #include "vcl/forms.h"
+#include "vcl/minimise_guard.h"
 #include "vcl/trace.h"
 
 namespace trimwell {
@@ -66,6 +67,7 @@ TDF::TDF(QWidget* parent)
   setFixedSize(kClientSize);
   CreateControls();
   BindEvents();
+  vcl::KeepUnminimisedWithOwner(this);
 }
 
 TDF::~TDF() {
