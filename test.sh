@@ -14,6 +14,7 @@ scripts/test_package.sh
 
 # The desktop program end to end, in real windows on a virtual X screen.
 scripts/test_real_window.sh
+scripts/test_minimise.sh
 
 # Fuzz the compactor against its plain model for a bounded time.
 if command -v clang++ >/dev/null; then

@@ -19,6 +19,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/jpeg_picture.cpp
   src/vcl/list_box.cpp
   src/vcl/message_box.cpp
+  src/vcl/minimise_guard.cpp
   src/vcl/owner_draw_combo_box.cpp
   src/vcl/owner_draw_delegate.cpp
   src/vcl/owner_draw_list_box.cpp
@@ -67,6 +68,7 @@ qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
 
 add_executable(trimwell src/app/main.cpp)
 target_link_libraries(trimwell PRIVATE trimwell_forms)
+target_compile_definitions(trimwell PRIVATE TRIMWELL_VERSION="${PROJECT_VERSION}")
 install(TARGETS trimwell RUNTIME DESTINATION bin)
 # The desktop's menu entry and its icon.
 install(FILES desktop/trimwell.desktop DESTINATION share/applications)

@@ -436,6 +436,43 @@ TEST_F(AddDirectoryTest, EscapeStopsButTheCloseBoxWaitsForTheSearch) {
   ExpectList(Paths({"site/index.htm", "site/a/x.htm", "site/about.php", "site/a/b/y.cfm"}), false);
 }
 
+// Add pressed with Space leaves the keyboard focus on STOP (the focus moves
+// off the disabled Add button): Enter there, or anywhere in the dialog, lets
+// the search run on. Only STOP's click, Escape and the close box end it.
+TEST_F(AddDirectoryTest, EnterDuringTheSearchLetsItRunToItsEnd) {
+  const std::vector<std::string> all =
+      Paths({"site/index.htm", "site/a/x.htm", "site/about.php", "site/a/b/y.cfm"});
+  struct Case {
+    const char* where;
+    std::function<QWidget*()> target;
+  } cases[] = {
+      {"where the focus went", [] { return QApplication::focusWidget(); }},
+      {"STOP", [this] { return dialog->BitBtn2; }},
+      {"the mask edit", [this] { return dialog->Edit1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    form->ShowPlaceholder();
+    platform::SetCurrentDirectory(drive.Win("site"));
+    Open();
+    dialog->BitBtn1->setFocus();
+    bool entered = false;
+    DuringSearch(2, [&] {
+      QWidget* target = c.target();
+      ASSERT_NE(target, nullptr);
+      target->setFocus();
+      Key(target, Qt::Key_Return, "\r");
+      Key(target, Qt::Key_Enter, "\r");
+      entered = true;
+    });
+    Key(dialog->BitBtn1, Qt::Key_Space, " ");
+    QApplication::processEvents();
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(Closed());
+    ExpectList(all, false);
+  }
+}
+
 TEST_F(AddDirectoryTest, EnterOnTheListOpensTheFolderInsteadOfSearching) {
   platform::SetCurrentDirectory(drive.Win("site"));
   Open();

@@ -212,28 +212,82 @@ TEST_F(CompressAllTest, MissingFilesAndFoldersCountZero) {
   EXPECT_EQ(form->Panel2->Caption(), "Ready");
 }
 
-TEST_F(CompressAllTest, EntriesDeletedDuringTheRunShiftTheRest) {
-  for (const char* name : {"a.htm", "b.htm", "c.htm"}) drive.Write(name, kLoose);
-  Add({"a.htm", "b.htm", "c.htm"});
-  form->ListBox1->item(0)->setSelected(true);
-  RunWatcher watcher(*form, [&](const std::string& status) {
-    if (status != "1/3") return;
-    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(form->ListBox1, &del);
-  });
-  Run();
+// Entries deleted while the run lets events through: the run stays on the
+// entry in hand, wherever the deletion moved it, so no entry that stays in
+// the list is passed over, and the report counts each file's own sizes
+// before and after. An entry deleted while in hand is left as it was and
+// counts nothing; the run goes on with the entry after it.
+TEST_F(CompressAllTest, EntriesDeletedDuringTheRunSkipNoneAndCountEachFileWhole) {
+  // b is ten times the others, so a size counted for the wrong file shows.
+  std::string bigLoose, bigTight;
+  for (int i = 0; i < 10; ++i) {
+    bigLoose += kLoose;
+    bigTight += kTight;
+  }
+  const std::vector<std::string> names = {"a.htm", "b.htm", "c.htm", "d.htm"};
+  struct Case {
+    const char* what;
+    std::string at;            // the status at which the entries are deleted
+    std::vector<int> deleted;  // their rows at that moment
+    std::vector<std::string> statuses;
+    std::vector<bool> compacted;  // a, b, c, d
+    std::string report;
+  } cases[] = {
+      {"an entry before the one in hand",
+       "2/4",
+       {0},
+       {"1/4", "2/4", "2/3", "3/3"},
+       {true, true, true, true},
+       "Total old size: 247 bytes\rTotal new size: 143 bytes\rCompression percentage: 42%"},
+      {"the entry in hand",
+       "2/4",
+       {1},
+       {"1/4", "2/4", "2/3", "3/3"},
+       {true, false, true, true},
+       "Total old size: 57 bytes\rTotal new size: 33 bytes\rCompression percentage: 42%"},
+      {"the entry in hand and all before it",
+       "2/4",
+       {0, 1},
+       {"1/4", "2/4", "1/2", "2/2"},
+       {true, false, true, true},
+       "Total old size: 57 bytes\rTotal new size: 33 bytes\rCompression percentage: 42%"},
+      {"the first entry, in hand",
+       "1/4",
+       {0},
+       {"1/4", "1/3", "2/3", "3/3"},
+       {false, true, true, true},
+       "Total old size: 228 bytes\rTotal new size: 132 bytes\rCompression percentage: 42%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    form->ShowPlaceholder();
+    for (const std::string& name : names) drive.Write(name, name == "b.htm" ? bigLoose : kLoose);
+    Add(names);
+    RunWatcher watcher(*form, [&](const std::string& status) {
+      if (status != c.at) return;
+      form->ListBox1->clearSelection();
+      for (int row : c.deleted) form->ListBox1->item(row)->setSelected(true);
+      form->Deleteselected1->trigger();
+    });
+    Run();
 
-  // a was measured before it was deleted; b took its place and was compacted.
-  EXPECT_EQ(watcher.statuses, (std::vector<std::string>{"1/3", "2/2"}));
-  EXPECT_EQ(drive.Read("a.htm"), kLoose);
-  EXPECT_EQ(drive.Read("b.htm"), kTight);
-  EXPECT_EQ(drive.Read("c.htm"), kTight);
-  EXPECT_EQ(LastBox().text,
-            "Total old size: 38 bytes\rTotal new size: 22 bytes\r"
-            "Compression percentage: 42%");
+    EXPECT_EQ(watcher.statuses, c.statuses);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const bool big = names[i] == "b.htm";
+      EXPECT_EQ(drive.Read(names[i]),
+                c.compacted[i] ? (big ? bigTight : kTight) : (big ? bigLoose : kLoose))
+          << names[i];
+    }
+    EXPECT_EQ(LastBox().title, "Compression Report");
+    EXPECT_EQ(LastBox().text, c.report);
+    EXPECT_EQ(form->Panel2->Caption(), "Ready");
+  }
 }
 
-TEST_F(CompressAllTest, AListShortenedUnderTheRunStopsItWithTheDefaultErrorReport) {
+// Delete All while the run lets events through leaves nothing to go on
+// with: the run ends with the report of the files done.
+TEST_F(CompressAllTest, DeleteAllDuringTheRunEndsItWithTheReportOfTheFilesDone) {
   for (const char* name : {"a.htm", "b.htm"}) drive.Write(name, kLoose);
   Add({"a.htm", "b.htm"});
   RunWatcher watcher(*form, [&](const std::string& status) {
@@ -243,12 +297,11 @@ TEST_F(CompressAllTest, AListShortenedUnderTheRunStopsItWithTheDefaultErrorRepor
 
   EXPECT_EQ(drive.Read("a.htm"), kTight);
   EXPECT_EQ(drive.Read("b.htm"), kLoose);
-  ASSERT_EQ(boxes.size(), 3u);  // the question, Delete All's question, the error
-  EXPECT_EQ(LastBox().title, "Trimwell");
-  EXPECT_EQ(LastBox().icon, BoxIcon::Error);
-  EXPECT_EQ(LastBox().buttons, vcl::BoxButtons::Ok);
-  EXPECT_EQ(LastBox().text, "List index out of bounds (1)");
-  EXPECT_EQ(form->Panel2->Caption(), "2/2");  // no report, status left as it was
+  ASSERT_EQ(boxes.size(), 3u);  // the question, Delete All's question, the report
+  EXPECT_EQ(LastBox().title, "Compression Report");
+  EXPECT_EQ(LastBox().text,
+            "Total old size: 19 bytes\rTotal new size: 11 bytes\rCompression percentage: 42%");
+  EXPECT_EQ(form->Panel2->Caption(), "Ready");
   ExpectList({kPlaceholder}, true);
 }
 

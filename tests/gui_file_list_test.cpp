@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
@@ -35,13 +36,15 @@ TEST_F(FileListTest, DropsAppendEveryNameWholeAndInOrder) {
   EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
 
   // A name already in the list is added again; a name that cannot be written
-  // Windows-style shows one "Error" box and the next name still follows.
+  // Windows-style shows one "Error" box saying why, and the next name still
+  // follows.
   Drop({drive.Host("a.htm"), drive.Host("back\\slash.htm"), drive.Host("c.htm")});
   ExpectList(
       {drive.Win("b.htm"), drive.Win("a.htm"), longWin, drive.Win("a.htm"), drive.Win("c.htm")},
       false);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Error");
+  EXPECT_EQ(boxes[0].text, "The dropped file " + drive.Host("back\\slash.htm") +
+                               " cannot be added: its name cannot be written as a Windows path.");
   EXPECT_EQ(boxes[0].title, "Error");
   EXPECT_EQ(boxes[0].icon, BoxIcon::None);
   EXPECT_EQ(boxes[0].buttons, vcl::BoxButtons::Ok);
@@ -313,6 +316,32 @@ TEST_F(FileListTest, HintShowsTheCaretsEntryAndKeepsItOverThePlaceholder) {
   form->Deleteall1->trigger();
   moveMouse();
   EXPECT_EQ(form->ListBox1->toolTip().toStdString(), drive.Win("b.htm"));
+}
+
+// Names are shown as they are: markup, entities and runs of blanks in a name
+// are its characters, not formatting.
+TEST_F(FileListTest, HintShowsNamesAsPlainText) {
+  QWidget* viewport = form->ListBox1->viewport();
+  for (const char* name : {"<b>x</b>.htm", "<i>a&amp;b</i>  c.htm", "a <br> b.htm"}) {
+    SCOPED_TRACE(name);
+    form->ShowPlaceholder();
+    Add({name});
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    // What the tooltip shows: its text as it reads when drawn.
+    QString shown = QToolTip::text();
+    if (Qt::mightBeRichText(shown)) {
+      QTextDocument document;
+      document.setHtml(shown);
+      shown = document.toPlainText();
+    }
+    EXPECT_EQ(shown.toStdString(), drive.Win(name));
+    QToolTip::hideText();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The desktop program started where it cannot open a window (an ssh login, a
 // display without a server): one line on standard error saying so and a
 // non-zero exit status, in place of Qt's advice to reinstall the program. A
-// platform that needs no display (offscreen) still starts.
+// platform that needs no display (offscreen) still starts. --version and
+// --help answer on the terminal, with a display or without.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,8 +28,15 @@ namespace {
 struct Outcome {
   bool running = false;  // still running when the wait ended (then stopped)
   int status = -1;       // exit status, when it ended by itself
-  std::string err;
+  std::string out, err;
 };
+
+std::string ReadAndRemove(const fs::path& file) {
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  fs::remove(file);
+  return text.str();
+}
 
 // Runs the program with this process's environment less every display
 // setting, plus `extra`, and waits up to `seconds` for it to end.
@@ -42,13 +50,17 @@ Outcome Start(const std::vector<std::string>& extra, const std::vector<std::stri
       env.push_back(entry);
   }
   env.insert(env.end(), extra.begin(), extra.end());
-  fs::path err = fs::temp_directory_path() / ("trimwell-no-display-" + std::to_string(getpid()));
+  const std::string stem = "trimwell-no-display-" + std::to_string(getpid());
+  fs::path out = fs::temp_directory_path() / (stem + ".out");
+  fs::path err = fs::temp_directory_path() / (stem + ".err");
 
   pid_t pid = fork();
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);
+    dup2(o, 1);
     dup2(e, 2);
     std::vector<char*> argv{const_cast<char*>(TRIMWELL_GUI)}, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -72,10 +84,8 @@ Outcome Start(const std::vector<std::string>& extra, const std::vector<std::stri
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!outcome.running && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-  std::stringstream text;
-  text << std::ifstream(err).rdbuf();
-  outcome.err = text.str();
-  fs::remove(err);
+  outcome.out = ReadAndRemove(out);
+  outcome.err = ReadAndRemove(err);
   return outcome;
 }
 
@@ -121,6 +131,29 @@ TEST(GuiNoDisplayTest, APlatformWithoutADisplayStillStarts) {
     EXPECT_TRUE(run.running) << "exit status " << run.status << ": " << run.err;
     EXPECT_EQ(run.err.find("graphical session"), std::string::npos) << run.err;
   }
+}
+
+// --version and --help answer on standard output and end the program with
+// status 0, opening no window, with a display or without one.
+TEST(GuiNoDisplayTest, VersionAndHelpAnswerOnTheTerminalAndExit) {
+  struct Case {
+    std::vector<std::string> env, args;
+    std::string answer;  // what standard output starts with
+  } cases[] = {
+      {{"QT_QPA_PLATFORM=offscreen"}, {"--version"}, "trimwell 2.01\n"},
+      {{}, {"--version"}, "trimwell 2.01\n"},
+      {{"QT_QPA_PLATFORM=offscreen"}, {"--help"}, "Usage: trimwell"},
+      {{"DISPLAY=:97"}, {"--help"}, "Usage: trimwell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.env.empty() ? "no display settings" : c.env.back()) + " " + c.args.back());
+    Outcome run = Start(c.env, c.args, 10);
+    ASSERT_FALSE(run.running) << "the program opened its window";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with(c.answer)) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(Start({"QT_QPA_PLATFORM=offscreen"}, {"--version"}, 10).out, "trimwell 2.01\n");
 }
 
 }  // namespace

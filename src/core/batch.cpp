@@ -14,8 +14,15 @@ bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotal
     int64_t before = window.Entry(i, path) ? MeasureFileSize(path) : 0;
     window.SetItemIndex(i);
     window.SetStatus(std::to_string(i + 1) + "/" + std::to_string(window.EntryCount()));
+    window.FollowEntry(i);
     window.ProcessMessages();
-    // Entries deleted during the pump can leave no entry at this position.
+    // Entries deleted during the pump move the entry in hand down. The entry
+    // itself deleted is not compacted and counts nothing; the one after it,
+    // now at its position, comes next.
+    bool deleted = false;
+    i = window.FollowedEntry(i, deleted);
+    if (deleted) continue;
+    // A list that does not follow its entries can be left with none here.
     if (!window.Entry(i, path))
       throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
     CompressResult result = CompressAndSave(path, window.Progress(), options);

@@ -30,6 +30,17 @@ class BatchWindow {
   virtual ProgressSink& Progress() = 0;
   // Lets every pending window event through.
   virtual void ProcessMessages() = 0;
+  // The run follows the entry in hand through changes to the list made while
+  // events go through: FollowEntry before ProcessMessages, FollowedEntry
+  // after it. FollowedEntry gives the entry's position now; when the entry
+  // itself was deleted it sets `deleted` and gives the position of the entry
+  // that followed it. A list that changes only at its end (or never) needs
+  // neither: by default the position stays as it was.
+  virtual void FollowEntry(int /*index*/) {}
+  virtual int FollowedEntry(int index, bool& deleted) {
+    deleted = false;
+    return index;
+  }
   // A Yes/No question; true only for Yes.
   virtual bool Confirm(const std::string& title, const std::string& text) = 0;
   virtual void ShowReport(const std::string& title, const std::string& text) = 0;
@@ -47,12 +58,15 @@ struct BatchTotals {
   int64_t newTotal = 0;
 };
 
-// Runs the batch. Returns false when the user did not answer Yes. When the
-// list is shortened during the run so that the current entry is gone, throws
-// std::out_of_range and shows no report. Every rewrite is on disk, names
-// included, before the report, but where FileDone's result tells that the
-// folder could not be flushed (folderError). Once the window says it is
-// interrupted, no further entry is started; the report covers those done,
+// Runs the batch. Returns false when the user did not answer Yes. Each entry
+// is counted before and after as the same file: an entry deleted while the
+// run lets events through, before its compaction began, is left alone and
+// counts nothing, and the run goes on with the entry after it. When a window
+// that does not follow its entries is shortened so that the current position
+// is gone, throws std::out_of_range and shows no report. Every rewrite is on
+// disk, names included, before the report, but where FileDone's result tells
+// that the folder could not be flushed (folderError). Once the window says it
+// is interrupted, no further entry is started; the report covers those done,
 // without an entry that a signal left as it was (outcome Interrupted).
 bool CompressAll(BatchWindow& window, const CompressOptions& options = {},
                  BatchTotals* totals = nullptr);

@@ -18,6 +18,7 @@
 
 #include "forms/product.h"
 #include "vcl/forms.h"
+#include "vcl/minimise_guard.h"
 #include "vcl/shell.h"
 
 namespace trimwell {
@@ -124,6 +125,7 @@ TAbout::TAbout(QWidget* parent)
     width = std::max(width, control->geometry().right() + 1 + kRightMargin);
   setFixedSize(width, kClientSize.height());
   BindEvents();
+  vcl::KeepUnminimisedWithOwner(this);
   vcl::Guarded([&] { FormCreate(this); });
 }
 

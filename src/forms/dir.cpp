@@ -11,6 +11,7 @@
 
 #include "forms/mainform.h"
 #include "vcl/forms.h"
+#include "vcl/minimise_guard.h"
 #include "vcl/trace.h"
 
 namespace trimwell {
@@ -66,6 +67,7 @@ TDF::TDF(QWidget* parent)
   setFixedSize(kClientSize);
   CreateControls();
   BindEvents();
+  vcl::KeepUnminimisedWithOwner(this);
 }
 
 TDF::~TDF() {
@@ -107,6 +109,7 @@ void TDF::CreateControls() {
   BitBtn2->SetCaption("Cancel");
   BitBtn2->SetGlyph(QImage(QStringLiteral(":/art/cross.bmp")));
   BitBtn2->setGeometry(200, 264, 75, 25);
+  BitBtn2->installEventFilter(this);
 
   // The label takes no focus; the search is no control at all.
   Label1->setFocusPolicy(Qt::NoFocus);
@@ -278,6 +281,16 @@ void TDF::closeEvent(QCloseEvent* event) {
   Close();
 }
 
+namespace {
+
+bool IsEnterKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
 void TDF::keyPressEvent(QKeyEvent* event) {
   // Escape is the Cancel button's: during a search it stops the search.
   if (event->matches(QKeySequence::Cancel)) {
@@ -285,7 +298,24 @@ void TDF::keyPressEvent(QKeyEvent* event) {
     if (BitBtn2->isEnabled()) BitBtn2->click();
     return;
   }
+  // Enter is the Add button's, which is disabled during a search: it does
+  // nothing then, wherever the focus is.
+  if (searching_ && IsEnterKey(event)) {
+    event->accept();
+    return;
+  }
   QDialog::keyPressEvent(event);
+}
+
+bool TDF::eventFilter(QObject* watched, QEvent* event) {
+  // Disabling Add moves the focus to the next button, STOP, which would take
+  // Enter as its own click: a search is stopped only by a click on STOP,
+  // Escape or the close box, never by Enter meant for Add.
+  if (watched == BitBtn2 && searching_ && IsEnterKey(event)) {
+    event->accept();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace trimwell

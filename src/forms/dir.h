@@ -63,6 +63,8 @@ class TDF : public QDialog {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Keeps Enter from the STOP button during a search.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();

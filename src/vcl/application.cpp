@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QSocketNotifier>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
@@ -13,6 +14,15 @@
 namespace trimwell::vcl {
 namespace {
 Application* theApplication = nullptr;
+
+// A hint is plain text, shown as it is. A tooltip takes text that looks like
+// markup (a file named "<b>x</b>.htm") for rich text: such a text goes as
+// rich text that spells it out, blanks and all, on one line.
+QString PlainHint(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>";
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -125,8 +135,8 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
   auto* help = static_cast<QHelpEvent*>(event);
   for (QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
     if (!w->toolTip().isEmpty()) {
-      QToolTip::showText(help->globalPos(), w->toolTip(), static_cast<QWidget*>(watched), {},
-                         hintHidePause_);
+      QToolTip::showText(help->globalPos(), PlainHint(w->toolTip()), static_cast<QWidget*>(watched),
+                         {}, hintHidePause_);
       return true;
     }
     if (w->isWindow()) break;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "vcl/application.h"
+#include "vcl/minimise_guard.h"
 #include "vcl/trace.h"
 
 namespace trimwell::vcl {
@@ -101,6 +102,7 @@ BoxResult MessageBox(const std::string& text, const std::string& title, BoxIcon 
     box.setStandardButtons(QMessageBox::Ok);
   }
   SetLeastWidth(box, TitleFitWidth(box.windowTitle()));
+  KeepUnminimisedWithOwner(&box);
   int chosen = box.exec();
   if (buttons == BoxButtons::Ok) return BoxResult::Ok;
   return chosen == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;
