@@ -38,16 +38,7 @@ ok() {
   echo "ok $passed - $*"
 }
 
-# Runs a command every 0.1 s until it succeeds; false after `seconds`.
-wait_for() {
-  local seconds=$1
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.1
-  done
-}
+source scripts/x_session.sh
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 | grep .; }
 no_visible_window() { ! visible_window "$1" >/dev/null; }
 find_window() {
@@ -87,15 +78,7 @@ for tool in Xvfb openbox xdotool xwininfo xprop; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_FRAME_EXTENTS' ||
-  fail "openbox did not start: $(cat "$work/openbox.log")"
+start_x_session
 
 mkdir -m 700 "$work/home" "$work/run"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb TRIMWELL_TRACE=1 \

@@ -86,16 +86,7 @@ ok() {
   echo "ok $passed - $*"
 }
 
-# Runs a command every 0.1 s until it succeeds; false after `seconds`.
-wait_for() {
-  local seconds=$1
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.1
-  done
-}
+source scripts/x_session.sh
 
 # The first visible window whose name matches the pattern, on standard output.
 visible_window() {
@@ -339,18 +330,7 @@ masks='*.htm*;*.php'
 printf '[Options]\r\nDirectory=%s\r\nFileMask=%s\r\nSubDirectories=False\r\n' \
   "$winsite" "$masks" >"$settings"
 
-# The X screen and the window manager.
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# Qt reads what the window manager supports once, when the program starts:
-# without the frame extents it would not know the size of the window frames.
-wait_for 20 sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_FRAME_EXTENTS' ||
-  fail "openbox did not start: $(cat "$work/openbox.log")"
+start_x_session
 
 mkdir -m 700 "$work/home" "$work/run"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb TRIMWELL_TRACE=1 \

@@ -1,0 +1,30 @@
+# Sourced by the tests in real windows: a virtual X screen (Xvfb) with a window
+# manager (openbox), as a desktop session gives the program. The caller has
+# $work (a scratch folder), the array $pids (processes its clean-up ends) and
+# a function fail.
+
+# Runs a command every 0.1 s until it succeeds; false after `seconds`.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+
+# Starts the screen and the window manager and exports DISPLAY.
+start_x_session() {
+  Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  # Qt reads what the window manager supports once, when the program starts:
+  # without the frame extents it would not know the size of the window frames.
+  wait_for 20 sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_FRAME_EXTENTS' ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+}
