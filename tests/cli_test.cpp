@@ -86,6 +86,8 @@ class CliTest : public testing::Test {
       dup2(in, 0);
       dup2(o, 1);
       dup2(e, 2);
+      // A run that blocks is ended, so the test fails rather than hangs.
+      if (limitSeconds_) alarm(limitSeconds_);
       Exec(args);
     }
     CliRun run;
@@ -116,6 +118,7 @@ class CliTest : public testing::Test {
   }
 
   fs::path dir_;
+  unsigned limitSeconds_ = 0;
 };
 
 TEST_F(CliTest, CompactsHostAndWindowsStylePathsAndPrintsTheReport) {
@@ -272,6 +275,21 @@ TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
   EXPECT_NE(run.err.find("b.html: skipped: holds a NUL byte"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("missing.html: could not read"), std::string::npos) << run.err;
   EXPECT_EQ(Slurp(binary), std::string("  a\0b\n", 6));
+}
+
+// Files of the kernel's pseudo file systems are refused before the first
+// read: /proc/kmsg would block the run and take the kernel's messages away.
+TEST_F(CliTest, FilesOfPseudoFileSystemsAreNeverRead) {
+  limitSeconds_ = 20;
+  for (const char* path : {"/proc/kmsg", "/proc/self/status", "/sys/kernel/uevent_seqnum"}) {
+    SCOPED_TRACE(path);
+    if (access(path, F_OK) != 0) continue;
+    CliRun run = Cli({"--yes", path});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, std::string(path) +
+                           ": could not read: a file of a kernel pseudo file system (proc, "
+                           "sysfs and the like): not read\n");
+  }
 }
 
 // A host name holding "\" cannot be written as a Windows path; it must not be

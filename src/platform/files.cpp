@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/paths.h"
+#include "platform/pseudo_file_systems.h"
 #include "platform/rewrite_target.h"
 #include "platform/share_locks.h"
 #include "platform/unique_fd.h"
@@ -25,6 +26,7 @@ bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct sta
   if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+  if (IsPseudoFileSystem(fd.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
   // A file without any write permission bit is read-only, for root as well.
   if (mode != ShareMode::Load && (st.st_mode & 0222) == 0)
     return FailWith(error, EACCES, "file is read-only");

@@ -17,6 +17,7 @@
 #include "platform/file_metadata.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
+#include "platform/pseudo_file_systems.h"
 #include "platform/secure_path.h"
 #include "platform/share_locks.h"
 
@@ -183,6 +184,7 @@ bool RewriteTarget::Open(const std::string& path, IoError& error) {
   if (fstat(file.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+  if (IsPseudoFileSystem(file.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
   if (!ApplyShareMode(file.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
   fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
   writtenLately = WrittenLately(st);
