@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/file_metadata.h"
 #include "platform/paths.h"
 #include "platform/pseudo_file_systems.h"
 #include "platform/rewrite_target.h"
@@ -17,11 +18,23 @@
 namespace trimwell::platform {
 namespace {
 
+// Why the kernel refuses to open a file for writing even to root: its
+// immutable or append-only flag (chattr +i, +a).
+std::string WhyNotWritable(const std::string& host) {
+  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  int flags = fd ? InodeFlags(fd.get()) : 0;
+  if (flags & FS_IMMUTABLE_FL) return kImmutable;
+  if (flags & FS_APPEND_FL) return kAppendOnly;
+  return ErrorText(EPERM);
+}
+
 // Opens an existing regular file of a host path with the given sharing.
 bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct stat& st,
               IoError& error) {
   int flags = (mode == ShareMode::Load ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd fd(open(host.c_str(), flags));
+  if (!fd && errno == EPERM && mode != ShareMode::Load)
+    return FailWith(error, EPERM, WhyNotWritable(host));
   if (!fd) return FailWith(error, errno);
   if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);

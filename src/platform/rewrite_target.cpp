@@ -188,6 +188,7 @@ bool RewriteTarget::Open(const std::string& path, IoError& error) {
   if (!ApplyShareMode(file.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
   fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
   writtenLately = WrittenLately(st);
+  inodeFlags = InodeFlags(file.get());
   lease = TakeReadLease(file.get());
   lockedByOthers = LockedByOthers(file.get());
   return true;
@@ -209,6 +210,9 @@ bool RewriteTarget::Replaceable(IoError& error) const {
   // all new bytes at every moment: such files are left alone.
   if (st.st_nlink > 1)
     return FailWith(error, EMLINK, "has " + std::to_string(st.st_nlink) + " hard links");
+  // Nobody may replace such a file, and its new version must not lose the flag.
+  if (inodeFlags & FS_IMMUTABLE_FL) return FailWith(error, EPERM, kImmutable);
+  if (inodeFlags & FS_APPEND_FL) return FailWith(error, EPERM, kAppendOnly);
   if (lease == LeaseState::InUse || lockedByOthers) return FailWith(error, EBUSY, kInUse);
   return true;
 }
@@ -217,7 +221,11 @@ bool RewriteTarget::Stage(std::string_view bytes, IoError& error) {
   if (!Replaceable(error)) return false;
   if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
   auto tmp = std::make_unique<Temporary>();
-  if (!tmp->Create(folder.get(), error) || !WriteAll(tmp->fd(), bytes, error) || !tmp->Name(error))
+  // The flags go on while the file is empty, before its data, as some (C)
+  // take only then.
+  if (!tmp->Create(folder.get(), error) ||
+      (file && !CopyInodeFlags(inodeFlags, tmp->fd(), error)) ||
+      !WriteAll(tmp->fd(), bytes, error) || !tmp->Name(error))
     return false;
   if (file) {
     if (!CopyMetadata(file.get(), st, tmp->fd(), error)) return false;

@@ -77,6 +77,7 @@ struct RewriteTarget {
   UniqueFd file;  // empty when the file does not exist
   struct stat st {};
   LeaseState lease = LeaseState::Unavailable;
+  int inodeFlags = 0;  // chattr flags
   bool lockedByOthers = false;
   bool writtenLately = false;         // written just before it was read: a writer may be at work
   std::unique_ptr<Temporary> staged;  // the new bytes, written but maybe not flushed
