@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -722,6 +723,59 @@ TEST_F(CliTest, ASignalStopsTheRunAfterTheFileInHand) {
               "Total old size: " + std::to_string(oldTotal) +
                   " bytes\nTotal new size: " + std::to_string(newTotal) + " bytes\n");
   }
+}
+
+// A second process gives a file a second name (a hard link) while the run
+// has its new text staged, between the read and the swap: the file must not
+// be swapped under one name only. The linker watches the folder for the
+// run's temporary files and links the file whose new text it holds.
+TEST_F(CliTest, AHardLinkMadeDuringTheRunLeavesBothNamesOnOneVersion) {
+  constexpr int kFiles = 200;
+  const fs::path run = dir_ / "run", links = dir_ / "links";
+  fs::create_directories(links);
+  auto name = [](int k) { return "f" + std::to_string(k) + ".html"; };
+  for (int k = 0; k < kFiles; ++k) File("run/" + name(k), "   <p>" + std::to_string(k) + "</p>\n");
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, run.c_str(), IN_CREATE), 0);
+  int linked[2];
+  ASSERT_EQ(pipe(linked), 0);
+  pid_t linker = fork();
+  if (linker == 0) {
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+      for (char* at = events; at < events + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(at);
+        at += sizeof(inotify_event) + e->len;
+        if (e->len == 0 || std::string(e->name).rfind(".trimwell-new-text-", 0) != 0) continue;
+        std::string text = Slurp(run / e->name);  // "<p>K</p>\r\n"
+        if (text.rfind("<p>", 0) != 0) continue;
+        std::string file = name(std::atoi(text.c_str() + 3));
+        if (link((run / file).c_str(), (links / file).c_str()) == 0 &&
+            write(linked[1], "+", 1) != 1)
+          _exit(1);
+      }
+    }
+    _exit(0);
+  }
+  close(watch);
+  close(linked[1]);
+  CliRun result = Cli({"--yes", "--jobs", "1", run.string()});
+  kill(linker, SIGKILL);
+  waitpid(linker, nullptr, 0);
+  char buf[kFiles];
+  ssize_t made = read(linked[0], buf, sizeof buf);
+  close(linked[0]);
+
+  int apart = 0;
+  for (int k = 0; k < kFiles; ++k)
+    if (fs::exists(links / name(k))) apart += !fs::equivalent(run / name(k), links / name(k));
+  std::printf("hard links: %d files, %zd linked while staged, %d left apart\n", kFiles, made,
+              apart);
+  EXPECT_GT(made, 0) << "no link was made while a file was staged";
+  EXPECT_EQ(apart, 0) << result.err;
+  for (const auto& entry : fs::directory_iterator(run))
+    EXPECT_EQ(entry.path().filename().string().find("trimwell"), std::string::npos);
 }
 
 // trimwell-cli killed (SIGKILL, no chance to clean up) at random moments of a

@@ -196,8 +196,9 @@ bool RewriteTarget::Open(const std::string& path, IoError& error) {
 
 bool RewriteTarget::Unchanged(const std::string& at) const {
   struct stat now;
+  // A hard link made meanwhile would keep the old bytes under its name.
   if (fstatat(folder.get(), at.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st) ||
-      StampOf(now) != StampOf(st))
+      StampOf(now) != StampOf(st) || now.st_nlink != st.st_nlink)
     return false;
   if (lease == LeaseState::Held) return LeaseIntact(file.get());
   return !LockedByOthers(file.get());

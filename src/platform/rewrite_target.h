@@ -89,8 +89,8 @@ struct RewriteTarget {
   std::chrono::steady_clock::time_point exchangedAt;
 
   bool Open(const std::string& path, IoError& error);
-  // Whether the name still holds the file read, and nobody else has begun to
-  // write or lock it.
+  // Whether the name still holds the file read, with no further hard link,
+  // and nobody else has begun to write or lock it.
   bool Unchanged(const std::string& at) const;
   // Why the file must not be replaced; true when it may.
   bool Replaceable(IoError& error) const;
