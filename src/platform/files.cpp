@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/file_metadata.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/pseudo_file_systems.h"
 #include "platform/rewrite_target.h"
@@ -50,6 +51,7 @@ bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct sta
 }
 
 bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& st, IoError& error) {
+  AbandonableWait mayBlock;  // a path or file on a dead mount
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return FailWith(error, ENOENT, "no such drive or share");
   return OpenHost(*host, mode, out, st, error);
@@ -57,6 +59,9 @@ bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& s
 
 bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize, IoError& error) {
   if (st.st_size > maxSize) return FailWith(error, EFBIG, "file is too large");
+  // A read may block for good (a dead network mount, a FUSE server that
+  // never answers): a stop signal does not wait for it.
+  AbandonableWait mayBlock;
   // One byte of room past the size: the read that finds the end then needs
   // no larger buffer. A file that grew meanwhile is read on in steps.
   bytes.resize(static_cast<size_t>(st.st_size) + 1);

@@ -120,6 +120,7 @@ bool Temporary::Create(int folder, IoError& error) {
   order_ = ++opened;
   folder_ = folder;
   fd_.reset(openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!fd_ && !named_.Begin()) return FailWith(error, ECANCELED, "interrupted");
   for (int attempt = 0; !fd_ && attempt < 100; ++attempt) {
     std::string name = RandomName();
     fd_.reset(
@@ -127,7 +128,11 @@ bool Temporary::Create(int folder, IoError& error) {
     if (fd_) name_ = name;
     if (!fd_ && errno != EEXIST) break;
   }
-  if (!fd_) return FailWith(error, errno, "cannot create a temporary file: " + ErrorText(errno));
+  if (!fd_) {
+    int code = errno;
+    named_.End();
+    return FailWith(error, code, "cannot create a temporary file: " + ErrorText(code));
+  }
   if (!HoldInFlight(fd_.get())) return FailWith(error, errno);
   // Where the file system keeps no extended attributes the file goes
   // unmarked, and a stale one is then never taken for ours.
@@ -144,6 +149,7 @@ Temporary::~Temporary() {
 
 bool Temporary::Name(IoError& error) {
   if (!name_.empty()) return true;
+  if (!named_.Begin()) return FailWith(error, ECANCELED, "interrupted");
   std::string source = "/proc/self/fd/" + std::to_string(fd_.get());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = RandomName();
@@ -154,7 +160,9 @@ bool Temporary::Name(IoError& error) {
     }
     if (errno != EEXIST) break;
   }
-  return FailWith(error, errno, "cannot name a temporary file: " + ErrorText(errno));
+  int code = errno;
+  named_.End();
+  return FailWith(error, code, "cannot name a temporary file: " + ErrorText(code));
 }
 
 bool Temporary::KeepOpenForReading(IoError& error) {
@@ -175,6 +183,7 @@ bool Temporary::Unmark(IoError& error) {
 }
 
 bool RewriteTarget::Open(const std::string& path, IoError& error) {
+  AbandonableWait mayBlock;  // a path or file on a dead mount
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return FailWith(error, ENOENT, "no such drive or share");
   if (!OpenParentFolder(*host, folder, name, error)) return false;

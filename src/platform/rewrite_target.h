@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/lease.h"
 #include "platform/unique_fd.h"
 
@@ -57,7 +58,10 @@ class Temporary {
   uint64_t order() const { return order_; }
   const std::string& name() const { return name_; }
   // The name no longer holds only our bytes, or is gone: it stays.
-  void Keep() { name_.clear(); }
+  void Keep() {
+    name_.clear();
+    named_.End();
+  }
 
  private:
   bool Link(IoError& error);
@@ -65,6 +69,7 @@ class Temporary {
   UniqueFd fd_;
   int folder_ = -1;
   std::string name_;
+  MustFinish named_;  // while name_ is ours: a stop may not end the process
   bool marked_ = false;
   uint64_t order_ = 0;
 };
