@@ -68,7 +68,10 @@ std::string UsageText() {
          "\n"
          "Exit status: 0 done, 1 some files could not be read, searched or\n"
          "replaced, 2 usage error, missing list file, or not confirmed; 130, 143\n"
-         "or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in hand.\n"
+         "or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in hand;\n"
+         "a read still pending then (a file that blocks) is not waited for,\n"
+         "unless it is stuck in the kernel (a hard network mount, a failing\n"
+         "disk), which nothing but the end of that wait can stop.\n"
          "With --check: 0 nothing to rewrite, 1 some file would be rewritten, 2\n"
          "a file could not be read, searched or checked, or a usage error.\n";
 }
