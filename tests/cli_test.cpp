@@ -1,9 +1,13 @@
 // trimwell-cli run as a real process on real files.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/fuse.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +101,154 @@ class InodeFlag {
  private:
   int fd_, flag_;
   bool set_ = false;
+};
+
+// A FUSE file system served by the test itself over /dev/fuse, holding one
+// file, page.html, whose server hangs once the file is opened for reading:
+// what follows (its read) blocks as on a hard network mount whose server died. Only inside a
+// private mount namespace. Unmounting and closing the device at the end
+// ends the connection, and the waiting read with it.
+class StuckFuseMount {
+ public:
+  StuckFuseMount() {
+    fuse_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    folder_ = "/tmp/trimwell-stuck-XXXXXX";
+    if (fuse_ < 0 || mkdtemp(folder_.data()) == nullptr) {
+      skip_ = std::string("no /dev/fuse or folder: ") + strerror(errno);
+      return;
+    }
+    std::string options = "fd=" + std::to_string(fuse_) + ",rootmode=40000,user_id=0,group_id=0";
+    if (mount("trimwell-stuck", folder_.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str())) {
+      skip_ = std::string("cannot mount a FUSE file system: ") + strerror(errno);
+      return;
+    }
+    server_ = std::thread([this] { Serve(); });
+  }
+  ~StuckFuseMount() {
+    Abort();
+    rmdir(folder_.c_str());
+  }
+  // Ends the connection: a read waiting on it fails.
+  void Abort() {
+    stop_ = true;
+    if (server_.joinable()) server_.join();
+    umount2(folder_.c_str(), MNT_DETACH);
+    if (fuse_ >= 0) close(fuse_);
+    fuse_ = -1;
+  }
+  StuckFuseMount(const StuckFuseMount&) = delete;
+  StuckFuseMount& operator=(const StuckFuseMount&) = delete;
+
+  const std::string& skip() const { return skip_; }
+  std::string file() const { return folder_ + "/page.html"; }
+  // True once the file was opened for reading, after which the server reads
+  // no more requests: they wait in the kernel, killably.
+  bool hung() const { return hung_; }
+  // Serves again, until the next open for reading.
+  void Resume() { hung_ = false; }
+
+ private:
+  static constexpr uint64_t kFile = 2;
+
+  void Serve() {
+    std::vector<char> buf(1 << 20);
+    pollfd request{fuse_, POLLIN, 0};
+    while (!stop_) {
+      if (poll(&request, 1, 50) <= 0 || hung_) continue;
+      ssize_t n = read(fuse_, buf.data(), buf.size());
+      if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+      if (n <= 0) continue;
+      auto* in = reinterpret_cast<fuse_in_header*>(buf.data());
+      const char* arg = buf.data() + sizeof(fuse_in_header);
+      switch (in->opcode) {
+        case FUSE_INIT: {
+          fuse_init_out out{};
+          out.major = FUSE_KERNEL_VERSION;
+          out.minor = std::min<uint32_t>(reinterpret_cast<const fuse_init_in*>(arg)->minor,
+                                         FUSE_KERNEL_MINOR_VERSION);
+          out.max_readahead = 65536;
+          out.max_write = 4096;
+          out.max_background = 16;
+          out.congestion_threshold = 12;
+          out.time_gran = 1;
+          Reply(in->unique, 0, &out, sizeof out);
+          break;
+        }
+        case FUSE_LOOKUP: {
+          if (std::string(arg) != "page.html") {
+            Reply(in->unique, -ENOENT);
+            break;
+          }
+          fuse_entry_out out{};
+          out.nodeid = kFile;
+          out.attr = Attributes(kFile);
+          Reply(in->unique, 0, &out, sizeof out);
+          break;
+        }
+        case FUSE_GETATTR: {
+          fuse_attr_out out{};
+          out.attr = Attributes(in->nodeid);
+          Reply(in->unique, 0, &out, sizeof out);
+          break;
+        }
+        case FUSE_OPEN:
+        case FUSE_OPENDIR: {
+          fuse_open_out out{};
+          out.fh = 1;
+          // Reads go to the server as a network file system's do, and wait
+          // for it killably; a read ahead into the page cache would wait
+          // uninterruptibly, which nothing but the end of the connection ends.
+          if (in->opcode == FUSE_OPEN) out.open_flags = FOPEN_DIRECT_IO;
+          Reply(in->unique, 0, &out, sizeof out);
+          // Opened for reading, as for the compaction: the server hangs.
+          auto* open = reinterpret_cast<const fuse_open_in*>(arg);
+          if (in->opcode == FUSE_OPEN && (open->flags & O_ACCMODE) == O_RDONLY) hung_ = true;
+          break;
+        }
+        case FUSE_STATFS: {
+          fuse_statfs_out out{};
+          out.st.bsize = 4096;
+          out.st.namelen = 255;
+          Reply(in->unique, 0, &out, sizeof out);
+          break;
+        }
+        case FUSE_READDIR:  // an empty folder
+        case FUSE_RELEASE:
+        case FUSE_RELEASEDIR:
+          Reply(in->unique, 0);
+          break;
+        case FUSE_FORGET:
+        case FUSE_BATCH_FORGET:
+        case FUSE_INTERRUPT:
+          break;  // no answer expected
+        default:
+          Reply(in->unique, -ENOSYS);
+      }
+    }
+  }
+
+  fuse_attr Attributes(uint64_t node) const {
+    fuse_attr attr{};
+    attr.ino = node;
+    attr.mode = node == kFile ? S_IFREG | 0644 : S_IFDIR | 0755;
+    attr.nlink = node == kFile ? 1 : 2;
+    attr.size = node == kFile ? 100 : 0;
+    attr.blksize = 4096;
+    return attr;
+  }
+
+  void Reply(uint64_t unique, int error, const void* body = nullptr, size_t size = 0) {
+    std::vector<char> out(sizeof(fuse_out_header) + size);
+    fuse_out_header header{static_cast<uint32_t>(out.size()), error, unique};
+    std::memcpy(out.data(), &header, sizeof header);
+    if (size) std::memcpy(out.data() + sizeof header, body, size);
+    if (write(fuse_, out.data(), out.size()) < 0) return;  // the mount went away
+  }
+
+  int fuse_ = -1;
+  std::string folder_, skip_;
+  std::thread server_;
+  std::atomic<bool> hung_{false}, stop_{false};
 };
 
 class CliTest : public testing::Test {
@@ -397,6 +551,21 @@ TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
       << run.err;
   EXPECT_EQ(Slurp(binary), std::string("  a\0b\n", 6));
   EXPECT_EQ(Slurp(iso2022), japanese);
+}
+
+// Files of the kernel's pseudo file systems are refused before the first
+// read: /proc/kmsg would block the run and take the kernel's messages away.
+TEST_F(CliTest, FilesOfPseudoFileSystemsAreNeverRead) {
+  timeLimit_ = 20;
+  for (const char* path : {"/proc/kmsg", "/proc/self/status", "/sys/kernel/uevent_seqnum"}) {
+    SCOPED_TRACE(path);
+    if (access(path, F_OK) != 0) continue;
+    CliRun run = Cli({"--yes", path});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, std::string(path) +
+                           ": could not read: a file of a kernel pseudo file system (proc, "
+                           "sysfs and the like): not read\n");
+  }
 }
 
 // A host name holding "\" cannot be written as a Windows path; it must not be
@@ -1050,6 +1219,59 @@ TEST_F(CliTest, WithFewDescriptorsEachFileIsReportedAsItIs) {
               rewritten, failed);
 }
 
+// A second process gives a file a second name (a hard link) while the run
+// has its new text staged, between the read and the swap: the file must not
+// be swapped under one name only. The linker watches the folder for the
+// run's temporary files and links the file whose new text it holds.
+TEST_F(CliTest, AHardLinkMadeDuringTheRunLeavesBothNamesOnOneVersion) {
+  constexpr int kFiles = 200;
+  const fs::path run = dir_ / "run", links = dir_ / "links";
+  fs::create_directories(links);
+  auto name = [](int k) { return "f" + std::to_string(k) + ".html"; };
+  for (int k = 0; k < kFiles; ++k) File("run/" + name(k), "   <p>" + std::to_string(k) + "</p>\n");
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, run.c_str(), IN_CREATE), 0);
+  int linked[2];
+  ASSERT_EQ(pipe(linked), 0);
+  pid_t linker = fork();
+  if (linker == 0) {
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+      for (char* at = events; at < events + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(at);
+        at += sizeof(inotify_event) + e->len;
+        if (e->len == 0 || std::string(e->name).rfind(".trimwell-new-text-", 0) != 0) continue;
+        std::string text = Slurp(run / e->name);  // "<p>K</p>\r\n"
+        if (text.rfind("<p>", 0) != 0) continue;
+        std::string file = name(std::atoi(text.c_str() + 3));
+        if (link((run / file).c_str(), (links / file).c_str()) == 0 &&
+            write(linked[1], "+", 1) != 1)
+          _exit(1);
+      }
+    }
+    _exit(0);
+  }
+  close(watch);
+  close(linked[1]);
+  CliRun result = Cli({"--yes", "--jobs", "1", run.string()});
+  kill(linker, SIGKILL);
+  waitpid(linker, nullptr, 0);
+  char buf[kFiles];
+  ssize_t made = read(linked[0], buf, sizeof buf);
+  close(linked[0]);
+
+  int apart = 0;
+  for (int k = 0; k < kFiles; ++k)
+    if (fs::exists(links / name(k))) apart += !fs::equivalent(run / name(k), links / name(k));
+  std::printf("hard links: %d files, %zd linked while staged, %d left apart\n", kFiles, made,
+              apart);
+  EXPECT_GT(made, 0) << "no link was made while a file was staged";
+  EXPECT_EQ(apart, 0) << result.err;
+  for (const auto& entry : fs::directory_iterator(run))
+    EXPECT_EQ(entry.path().filename().string().find("trimwell"), std::string::npos);
+}
+
 // trimwell-cli killed (SIGKILL, no chance to clean up) at random moments of a
 // run over a few hundred files in a handful of folders: every file is its
 // old or its compacted bytes, and at most two commit groups of temporaries
@@ -1230,6 +1452,78 @@ std::map<std::string, std::vector<std::string>> DrivesByFolder(const std::string
     if (fields.size() == 4) drives[fields[3]] = fields;
   }
   return drives;
+}
+
+// A stop signal does not wait for a read that does not return (a file on a
+// FUSE mount whose server never answers reads): the run ends at once, the
+// files not yet swapped keep their old bytes, no temporary stays, and the
+// exit status is 128 + the signal. One file after another, the files before
+// the stuck one are done; with the workers, the others wait staged for the
+// group that the stuck one holds open, and are undone.
+TEST_F(CliTest, ASignalEndsARunWhoseReadDoesNotReturn) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  StuckFuseMount stuck;
+  if (!stuck.skip().empty()) GTEST_SKIP() << stuck.skip();
+  constexpr int kFiles = 20;
+  const std::string before = "   <p>old</p>\n", compacted = "<p>old</p>\r\n";
+  for (bool oneByOne : {true, false}) {
+    SCOPED_TRACE(oneByOne ? "--jobs 1" : "workers");
+    stuck.Resume();
+    std::vector<std::string> args{"--yes"};
+    if (oneByOne) args.insert(args.end(), {"--jobs", "1"});
+    std::vector<std::string> paths;
+    for (int k = 0; k < kFiles; ++k) {
+      paths.push_back(File("site/f" + std::to_string(k) + ".html", before));
+      args.push_back(paths.back());
+    }
+    args.push_back(stuck.file());
+    auto temporaries = [&] {
+      int n = 0;
+      for (const auto& entry : fs::directory_iterator(dir_ / "site"))
+        n += entry.path().filename().string().find("trimwell") != std::string::npos;
+      return n;
+    };
+
+    fs::path err = dir_ / ".err";
+    pid_t pid = fork();
+    if (pid == 0) {
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(e, 2);
+      Exec(args);
+    }
+    // The signal comes once the run waits on the stuck read, with the others
+    // done, or staged.
+    auto waitedFor = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto waitsOnFuse = [&] {
+      for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+        if (Slurp(task.path() / "wchan") == "request_wait_answer") return true;
+      return false;
+    };
+    while (std::chrono::steady_clock::now() < waitedFor &&
+           !(stuck.hung() && waitsOnFuse() && (oneByOne || temporaries() == kFiles)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(stuck.hung() && waitsOnFuse());
+    kill(pid, SIGTERM);
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the run did not end on SIGTERM";
+        stuck.Abort();  // frees the read, so the run can be reaped
+        waitpid(pid, &status, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+    EXPECT_NE(Slurp(err).find("trimwell-cli: interrupted by SIGTERM while a file was being read; "
+                              "stopped at once"),
+              std::string::npos)
+        << Slurp(err);
+    for (const std::string& path : paths) EXPECT_EQ(Slurp(path), oneByOne ? compacted : before);
+    EXPECT_EQ(temporaries(), 0);
+  }
 }
 
 TEST_F(CliTest, DrivesListsCOnTheHostRoot) {

@@ -6,9 +6,11 @@
 // removed only when they provably hold nothing a user needs.
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -569,6 +571,67 @@ TEST_P(RewriteSafetyTest, ModeOwnerAccessListAndAttributesAreKept) {
   EXPECT_STREQ(value, "upload");
   // The temporary's own marker does not come along.
   EXPECT_LT(getxattr(host.c_str(), "user.trimwell.temporary", nullptr, 0), 0);
+}
+
+// The file's chattr flags, or -1 where its file system has none.
+int InodeFlagsOf(const std::string& host) {
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC), flags = 0;
+  bool got = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return got ? flags : -1;
+}
+
+// Flags a user sets with chattr stay on the new file. An immutable or
+// append-only file is refused before anything is written, and a flag the
+// new file does not take (a file system that drops it) stops the rewrite.
+TEST_P(RewriteSafetyTest, InodeFlagsAreKeptOrTheFileIsLeftAlone) {
+  const std::string host = drive_.Host("page.htm");
+  drive_.Write("page.htm", kOld);
+  if (InodeFlagsOf(host) < 0) GTEST_SKIP() << "the test folder's file system has no inode flags";
+  const struct {
+    char letter;
+    int flag;
+  } kept[] = {{'A', FS_NOATIME_FL}, {'c', FS_COMPR_FL}, {'C', FS_NOCOW_FL},  {'d', FS_NODUMP_FL},
+              {'s', FS_SECRM_FL},   {'S', FS_SYNC_FL},  {'t', FS_NOTAIL_FL}, {'u', FS_UNRM_FL}};
+  int tried = 0;
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.letter);
+    drive_.Write("page.htm", kOld);
+    if (Shell("chattr +" + std::string(1, c.letter) + " '" + host + "' 2>&1 && echo ok") != "ok\n")
+      continue;  // this file system does not have it
+    ++tried;
+    EXPECT_EQ(Compress("page.htm").outcome, CompressOutcome::Rewritten);
+    EXPECT_EQ(drive_.Read("page.htm"), kNew);
+    EXPECT_EQ(InodeFlagsOf(host) & c.flag, c.flag);
+    Shell("chattr -" + std::string(1, c.letter) + " '" + host + "'");
+  }
+  EXPECT_GT(tried, 0);
+
+  const struct {
+    const char* letter;
+    const char* error;
+  } refused[] = {{"i", "file is immutable (chattr +i)"}, {"a", "file is append-only (chattr +a)"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.letter);
+    drive_.Write("page.htm", kOld);
+    ASSERT_EQ(Shell(std::string("chattr +") + c.letter + " '" + host + "' && echo ok"), "ok\n");
+    CompressResult result = Compress("page.htm");
+    Shell(std::string("chattr -") + c.letter + " '" + host + "'");
+    EXPECT_EQ(result.outcome, CompressOutcome::NotWritable);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(drive_.Read("page.htm"), kOld);
+    EXPECT_EQ(drive_.List(), Names{"page.htm"});
+  }
+
+  drive_.Write("page.htm", kOld);
+  ASSERT_EQ(Shell("chattr +dA '" + host + "' && echo ok"), "ok\n");
+  faults::FailNext(faults::Point::Flags, EOPNOTSUPP);
+  CompressResult result = Compress("page.htm");
+  EXPECT_EQ(result.outcome, CompressOutcome::ReplaceFailed);
+  EXPECT_EQ(result.error, "cannot keep the file's flags (chattr +Ad)");
+  EXPECT_EQ(drive_.Read("page.htm"), kOld);
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
+  Shell("chattr -dA '" + host + "'");
 }
 
 // A user outside the file's group can create a file in that group (the

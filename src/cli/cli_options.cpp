@@ -83,10 +83,12 @@ std::string UsageText() {
          "replaced, a --list held a NUL byte, or temporary files of a killed\n"
          "run stay, 2 usage error, missing list file, or not confirmed; 130,\n"
          "143 or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in\n"
-         "hand. With --check: 0 nothing to rewrite, 1 some file would be\n"
-         "rewritten, 2 a file could not be read, searched or checked, a --list\n"
-         "held a NUL byte, temporary files of a killed run stay, or a usage\n"
-         "error.\n";
+         "hand; a read still pending then (a file that blocks) is not waited\n"
+         "for, unless it is stuck in the kernel (a hard network mount, a failing\n"
+         "disk), which nothing but the end of that wait can stop. With --check:\n"
+         "0 nothing to rewrite, 1 some file would be rewritten, 2 a file could\n"
+         "not be read, searched or checked, a --list held a NUL byte, temporary\n"
+         "files of a killed run stay, or a usage error.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -330,11 +331,23 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
   // Entries are reported in list order. One that no worker will do (the run
   // was interrupted before its file was started) is left out of the report.
   BatchTotals sums;
+  bool undone = false;
   for (size_t i = 0; i < paths.size(); ++i) {
     EntryDone entry;
     {
       std::unique_lock lock(doneMutex);
-      doneChanged.wait(lock, [&] { return done[i].ready || workersDone == workers.size(); });
+      while (!done[i].ready && workersDone != workers.size()) {
+        // After a stop the files staged so far are undone at once, also
+        // while a worker waits on a file that blocks and commits nothing.
+        if (!undone && window.Interrupted()) {
+          undone = true;
+          lock.unlock();
+          commit.Finish();
+          lock.lock();
+          continue;
+        }
+        doneChanged.wait_for(lock, std::chrono::milliseconds(50));
+      }
       if (!done[i].ready) continue;
       entry = std::move(done[i]);
     }

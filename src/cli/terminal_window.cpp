@@ -94,6 +94,16 @@ const char* SignalName(int signal) {
   }
 }
 
+// Said right before a stop that met a read that did not return ends the run
+// at once, without its report.
+void TellStoppedAtOnce(int signal) {
+  std::string text = std::string(isatty(STDERR_FILENO) ? "\r\033[K" : "") +
+                     "trimwell-cli: interrupted by " + SignalName(signal) +
+                     " while a file was being read; stopped at once: the files not yet "
+                     "rewritten keep their old bytes\n";
+  if (write(STDERR_FILENO, text.data(), text.size()) < 0) return;
+}
+
 }  // namespace
 
 TerminalWindow::TerminalWindow(std::vector<BatchEntry> entries, const TerminalSettings& settings)
@@ -128,7 +138,10 @@ bool TerminalWindow::Confirm(const std::string&, const std::string&) {
   // From here on files are written: a signal to stop lets the file in hand
   // be finished or undone, and the run report what it did. Until here (a
   // search, the question) it ends the program at once, as nothing changed.
-  if (yes) platform::InstallInterruptHandlers();
+  if (yes) {
+    platform::InstallInterruptHandlers();
+    platform::SetStopNotice(TellStoppedAtOnce);
+  }
   return yes;
 }
 

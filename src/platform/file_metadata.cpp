@@ -1,5 +1,6 @@
 #include "platform/file_metadata.h"
 
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/faults.h"
 #include "platform/rewrite_target.h"
 
 namespace trimwell::platform {
@@ -57,7 +59,45 @@ bool SetAttribute(int fd, const std::string& name, const std::string& value, IoE
   return Fail(error, errno, "extended attribute " + name);
 }
 
+// The letters chattr uses for the kept flags of `flags`.
+std::string FlagLetters(int flags) {
+  static const struct {
+    int flag;
+    char letter;
+  } kLetters[] = {{FS_NOATIME_FL, 'A'}, {FS_COMPR_FL, 'c'}, {FS_NOCOW_FL, 'C'}, {FS_NODUMP_FL, 'd'},
+                  {FS_DIRSYNC_FL, 'D'}, {FS_SECRM_FL, 's'}, {FS_SYNC_FL, 'S'},  {FS_NOTAIL_FL, 't'},
+                  {FS_TOPDIR_FL, 'T'},  {FS_UNRM_FL, 'u'}};
+  std::string letters;
+  for (const auto& [flag, letter] : kLetters)
+    if (flags & flag) letters += letter;
+  return letters;
+}
+
 }  // namespace
+
+int InodeFlags(int fd) {
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return 0;
+  return flags;
+}
+
+bool CopyInodeFlags(int flags, int to, IoError& error) {
+  int wanted = flags & kKeptInodeFlags;
+  int now = InodeFlags(to);
+  // A new file may carry flags its folder passes on; only the old file's stay.
+  if ((now & kKeptInodeFlags) == wanted) return true;
+  int set = (now & ~kKeptInodeFlags) | wanted, code = 0;
+  if (faults::Take(faults::Point::Flags, code) || ioctl(to, FS_IOC_SETFLAGS, &set) != 0)
+    code = code ? code : errno;
+  now = InodeFlags(to) & kKeptInodeFlags;
+  if (now == wanted) return true;
+  std::string change;
+  if (int missing = wanted & ~now) change += "+" + FlagLetters(missing);
+  if (int extra = now & ~wanted) change += (change.empty() ? "-" : " -") + FlagLetters(extra);
+  error.code = code ? code : EPERM;
+  error.message = "cannot keep the file's flags (chattr " + change + ")";
+  return false;
+}
 
 bool CopyMetadata(int from, const struct stat& old, int to, IoError& error) {
   std::map<std::string, std::string> wanted, present;

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/file_metadata.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
+#include "platform/pseudo_file_systems.h"
 #include "platform/rewrite_target.h"
 #include "platform/share_locks.h"
 #include "platform/unique_fd.h"
@@ -17,15 +20,28 @@
 namespace trimwell::platform {
 namespace {
 
+// Why the kernel refuses to open a file for writing even to root: its
+// immutable or append-only flag (chattr +i, +a).
+std::string WhyNotWritable(const std::string& host) {
+  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  int flags = fd ? InodeFlags(fd.get()) : 0;
+  if (flags & FS_IMMUTABLE_FL) return kImmutable;
+  if (flags & FS_APPEND_FL) return kAppendOnly;
+  return ErrorText(EPERM);
+}
+
 // Opens an existing regular file of a host path with the given sharing.
 bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct stat& st,
               IoError& error) {
   int flags = (mode == ShareMode::Load ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd fd(open(host.c_str(), flags));
+  if (!fd && errno == EPERM && mode != ShareMode::Load)
+    return FailWith(error, EPERM, WhyNotWritable(host));
   if (!fd) return FailWith(error, errno);
   if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+  if (IsPseudoFileSystem(fd.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
   // A file without any write permission bit is read-only, for root as well.
   if (mode != ShareMode::Load && (st.st_mode & 0222) == 0)
     return FailWith(error, EACCES, "file is read-only");
@@ -36,6 +52,7 @@ bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct sta
 }
 
 bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& st, IoError& error) {
+  AbandonableWait mayBlock;  // a path or file on a dead mount
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return FailWith(error, ENOENT, "no such drive or share");
   return OpenHost(*host, mode, out, st, error);
@@ -48,6 +65,9 @@ constexpr size_t kReadPiece = 256 * 1024;
 bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize, IoError& error,
              const ReadWatch& watch = nullptr) {
   if (st.st_size > maxSize) return FailWith(error, EFBIG, "file is too large");
+  // A read may block for good (a dead network mount, a FUSE server that
+  // never answers): a stop signal does not wait for it.
+  AbandonableWait mayBlock;
   // Room for the whole file and one byte more (the read that finds the end),
   // reserved but not touched: pages are used only as pieces are read into
   // them. A file that grew meanwhile is read on the same way.

@@ -1,8 +1,14 @@
 #include "platform/interrupts.h"
 
+#include <semaphore.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 
 namespace trimwell::platform {
 namespace {
@@ -10,19 +16,72 @@ namespace {
 std::atomic<int> noted{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// Waits on files that a stop may cut short.
+std::atomic<int> waiting{0};
+// How many things of ours are named on disk, and kEnding once the process
+// is ending at once: from then on nothing new may be named.
+constexpr uint32_t kEnding = 1u << 31;
+std::atomic<uint32_t> mustFinish{0};
+std::atomic<void (*)(int)> stopNotice{nullptr};
+
+std::atomic<bool> installed{false};
+
+// The stop signals, for a thread's signal mask.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  return set;
+}
+
+// Posted by the handler (sem_post is safe there) to wake the watcher.
+sem_t stopped;
+
 void Note(int signal) {
   int none = 0;
   noted.compare_exchange_strong(none, signal);
+  sem_post(&stopped);
+}
+
+// Ends the process when nothing must be finished; false otherwise.
+bool TryEnd(int signal) {
+  uint32_t none = 0;
+  if (!mustFinish.compare_exchange_strong(none, kEnding)) return false;
+  if (auto notice = stopNotice.load()) notice(signal);
+  _exit(InterruptExitStatus(signal));
+}
+
+// After a stop signal and its grace, a wait still pending ends the process
+// as soon as nothing must be finished. A run that is not stuck ends on its
+// own meanwhile, with its report.
+void Watch() {
+  sigset_t stop = StopSignals();
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  for (;;) {
+    while (sem_wait(&stopped) != 0 && errno == EINTR) {
+    }
+    std::this_thread::sleep_for(kStopGrace);
+    for (int signal; (signal = noted.load()) != 0;) {
+      if (waiting.load() > 0) TryEnd(signal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 }
 
 }  // namespace
 
 void InstallInterruptHandlers() {
+  static std::once_flag watcher;
+  std::call_once(watcher, [] {
+    sem_init(&stopped, 0, 0);
+    std::thread(Watch).detach();
+  });
   struct sigaction action {};
   action.sa_handler = Note;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  installed.store(true);
 }
 
 int PendingInterrupt() {
@@ -35,6 +94,42 @@ int InterruptExitStatus(int signal) {
 
 void ClearInterrupt() {
   noted.store(0);
+}
+
+void SetStopNotice(void (*notice)(int signal)) {
+  stopNotice.store(notice);
+}
+
+// A thread waiting in the kernel runs a signal's handler only once the wait
+// returns: while it waits, the stop signals are blocked for it, so that the
+// kernel hands them to a thread that runs the handler at once (the watcher).
+AbandonableWait::AbandonableWait() {
+  ++waiting;
+  if (!installed.load()) return;
+  sigset_t stop = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stop, &saved_);
+  masked_ = true;
+}
+
+AbandonableWait::~AbandonableWait() {
+  if (masked_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  --waiting;
+}
+
+bool MustFinish::Begin() {
+  if (held_) return true;
+  uint32_t now = mustFinish.load();
+  do {
+    if (now & kEnding) return false;
+  } while (!mustFinish.compare_exchange_weak(now, now + 1));
+  held_ = true;
+  return true;
+}
+
+void MustFinish::End() {
+  if (!held_) return;
+  held_ = false;
+  --mustFinish;
 }
 
 }  // namespace trimwell::platform

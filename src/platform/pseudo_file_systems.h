@@ -8,6 +8,9 @@
 
 namespace trimwell::platform {
 
+inline constexpr const char* kOnPseudoFileSystem =
+    "a file of a kernel pseudo file system (proc, sysfs and the like): not read";
+
 // True when `fd` (any descriptor, O_PATH ones too) is on such a file system.
 // False when it is not, and when the system cannot say (the caller's own
 // checks then decide).

@@ -17,6 +17,7 @@
 #include "platform/file_metadata.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
+#include "platform/pseudo_file_systems.h"
 #include "platform/secure_path.h"
 #include "platform/share_locks.h"
 
@@ -123,6 +124,7 @@ bool Temporary::Create(int folder, IoError& error) {
   order_ = ++opened;
   folder_ = folder;
   fd_.reset(openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!fd_ && !named_.Begin()) return FailWith(error, ECANCELED, "interrupted");
   for (int attempt = 0; !fd_ && attempt < 100; ++attempt) {
     std::string name = RandomName();
     fd_.reset(
@@ -130,7 +132,11 @@ bool Temporary::Create(int folder, IoError& error) {
     if (fd_) name_ = name;
     if (!fd_ && errno != EEXIST) break;
   }
-  if (!fd_) return FailWith(error, errno, "cannot create a temporary file: " + ErrorText(errno));
+  if (!fd_) {
+    int code = errno;
+    named_.End();
+    return FailWith(error, code, "cannot create a temporary file: " + ErrorText(code));
+  }
   if (!HoldInFlight(fd_.get())) return FailWith(error, errno);
   // Where the file system keeps no extended attributes the file goes
   // unmarked, and a stale one is then never taken for ours.
@@ -147,6 +153,7 @@ Temporary::~Temporary() {
 
 bool Temporary::Name(IoError& error) {
   if (!name_.empty()) return true;
+  if (!named_.Begin()) return FailWith(error, ECANCELED, "interrupted");
   std::string source = "/proc/self/fd/" + std::to_string(fd_.get());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = RandomName();
@@ -157,7 +164,9 @@ bool Temporary::Name(IoError& error) {
     }
     if (errno != EEXIST) break;
   }
-  return FailWith(error, errno, "cannot name a temporary file: " + ErrorText(errno));
+  int code = errno;
+  named_.End();
+  return FailWith(error, code, "cannot name a temporary file: " + ErrorText(code));
 }
 
 bool Temporary::KeepOpenForReading(IoError& error) {
@@ -178,6 +187,7 @@ bool Temporary::Unmark(IoError& error) {
 }
 
 bool RewriteTarget::Open(const std::string& path, IoError& error) {
+  AbandonableWait mayBlock;  // a path or file on a dead mount
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return FailWith(error, ENOENT, "no such drive or share");
   if (!OpenParentFolder(*host, folder, name, error)) return false;
@@ -187,9 +197,11 @@ bool RewriteTarget::Open(const std::string& path, IoError& error) {
   if (fstat(file.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+  if (IsPseudoFileSystem(file.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
   if (!ApplyShareMode(file.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
   fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
   writtenLately = WrittenLately(st);
+  inodeFlags = InodeFlags(file.get());
   lease = TakeReadLease(file.get());
   lockedByOthers = LockedByOthers(file.get());
   return true;
@@ -197,8 +209,9 @@ bool RewriteTarget::Open(const std::string& path, IoError& error) {
 
 bool RewriteTarget::Unchanged(const std::string& at) const {
   struct stat now;
+  // A hard link made meanwhile would keep the old bytes under its name.
   if (fstatat(folder.get(), at.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st) ||
-      StampOf(now) != StampOf(st))
+      StampOf(now) != StampOf(st) || now.st_nlink != st.st_nlink)
     return false;
   if (lease == LeaseState::Held) return LeaseIntact(file.get());
   return !LockedByOthers(file.get());
@@ -211,6 +224,9 @@ bool RewriteTarget::Replaceable(IoError& error) const {
   // all new bytes at every moment: such files are left alone.
   if (st.st_nlink > 1)
     return FailWith(error, EMLINK, "has " + std::to_string(st.st_nlink) + " hard links");
+  // Nobody may replace such a file, and its new version must not lose the flag.
+  if (inodeFlags & FS_IMMUTABLE_FL) return FailWith(error, EPERM, kImmutable);
+  if (inodeFlags & FS_APPEND_FL) return FailWith(error, EPERM, kAppendOnly);
   if (lease == LeaseState::InUse || lockedByOthers) return FailWith(error, EBUSY, kInUse);
   return true;
 }
@@ -219,7 +235,11 @@ bool RewriteTarget::Stage(std::string_view bytes, IoError& error) {
   if (!Replaceable(error)) return false;
   if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
   auto tmp = std::make_unique<Temporary>();
-  if (!tmp->Create(folder.get(), error) || !WriteAll(tmp->fd(), bytes, error) || !tmp->Name(error))
+  // The flags go on while the file is empty, before its data, as some (C)
+  // take only then.
+  if (!tmp->Create(folder.get(), error) ||
+      (file && !CopyInodeFlags(inodeFlags, tmp->fd(), error)) ||
+      !WriteAll(tmp->fd(), bytes, error) || !tmp->Name(error))
     return false;
   if (file) {
     if (!CopyMetadata(file.get(), st, tmp->fd(), error)) return false;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/lease.h"
 #include "platform/unique_fd.h"
 
@@ -57,7 +58,10 @@ class Temporary {
   uint64_t order() const { return order_; }
   const std::string& name() const { return name_; }
   // The name no longer holds only our bytes, or is gone: it stays.
-  void Keep() { name_.clear(); }
+  void Keep() {
+    name_.clear();
+    named_.End();
+  }
 
  private:
   bool Link(IoError& error);
@@ -65,6 +69,7 @@ class Temporary {
   UniqueFd fd_;
   int folder_ = -1;
   std::string name_;
+  MustFinish named_;  // while name_ is ours: a stop may not end the process
   bool marked_ = false;
   uint64_t order_ = 0;
 };
@@ -77,6 +82,7 @@ struct RewriteTarget {
   UniqueFd file;  // empty when the file does not exist
   struct stat st {};
   LeaseState lease = LeaseState::Unavailable;
+  int inodeFlags = 0;  // chattr flags
   bool lockedByOthers = false;
   bool writtenLately = false;         // written just before it was read: a writer may be at work
   std::unique_ptr<Temporary> staged;  // the new bytes, written but maybe not flushed
@@ -88,8 +94,8 @@ struct RewriteTarget {
   std::chrono::steady_clock::time_point exchangedAt;
 
   bool Open(const std::string& path, IoError& error);
-  // Whether the name still holds the file read, and nobody else has begun to
-  // write or lock it.
+  // Whether the name still holds the file read, with no further hard link,
+  // and nobody else has begun to write or lock it.
   bool Unchanged(const std::string& at) const;
   // Why the file must not be replaced; true when it may.
   bool Replaceable(IoError& error) const;
