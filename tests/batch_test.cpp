@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,10 +28,14 @@ class FakeWindow : public BatchWindow, public ProgressSink {
   Strings entries;
   bool answer = true;
   std::function<void(FakeWindow&)> onPump;  // runs inside each pump
-  // Interrupted() answers yes from its call number `interruptAfter` + 1 on;
-  // it may be asked from worker threads.
+  // Interrupted() answers yes from its call number `interruptAfter` + 1 on,
+  // as a signal that comes after that many files were started. With workers,
+  // only their calls count: the run's own thread also asks while it waits for
+  // them, as often as its timing makes it, and gets the answer so far.
   int interruptAfter = -1;
+  bool onlyWorkersCount = false;
   std::atomic<int> interruptChecks{0};
+  std::thread::id runner = std::this_thread::get_id();
 
   Strings questions, statuses;
   std::vector<int> itemIndexes, positions;
@@ -57,7 +62,12 @@ class FakeWindow : public BatchWindow, public ProgressSink {
   void ShowReport(const std::string& title, const std::string& text) override {
     report.emplace(title, text);
   }
-  bool Interrupted() override { return interruptAfter >= 0 && interruptChecks++ >= interruptAfter; }
+  bool Interrupted() override {
+    if (interruptAfter < 0) return false;
+    if (onlyWorkersCount && std::this_thread::get_id() == runner)
+      return interruptChecks > interruptAfter;
+    return interruptChecks++ >= interruptAfter;
+  }
   void SetMaximum(int) override {}
   void SetPosition(int position) override { positions.push_back(position); }
 };
@@ -198,6 +208,7 @@ TEST_F(BatchTest, AnInterruptedRunStartsNoFurtherFile) {
       window.entries.push_back(drive_.Win(name));
     }
     window.interruptAfter = 4;
+    window.onlyWorkersCount = jobs > 1;
     EXPECT_TRUE(cli::CompressAllParallel(window, jobs));
     for (int i = 0; i < 10; ++i)
       EXPECT_EQ(drive_.Read(std::to_string(i) + ".htm"), i < 4 ? kNew : kOld) << i;
