@@ -79,12 +79,7 @@ for tool in Xvfb openbox xdotool xwininfo xprop; do
 done
 
 start_x_session
-
-mkdir -m 700 "$work/home" "$work/run"
-HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb TRIMWELL_TRACE=1 \
-  "$program" 2>"$trace" &
-app=$!
-pids+=("$app")
+start_program
 
 find_window '^Trimwell$' splash
 xdotool windowactivate --sync "$splash" 2>/dev/null || true

@@ -331,12 +331,7 @@ printf '[Options]\r\nDirectory=%s\r\nFileMask=%s\r\nSubDirectories=False\r\n' \
   "$winsite" "$masks" >"$settings"
 
 start_x_session
-
-mkdir -m 700 "$work/home" "$work/run"
-HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb TRIMWELL_TRACE=1 \
-  "$program" 2>"$trace" &
-app=$!
-pids+=("$app")
+start_program
 
 # The splash: borderless, 260 x 220, centred, counting down.
 find_window '^Trimwell$' splash

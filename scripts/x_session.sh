@@ -28,3 +28,13 @@ start_x_session() {
   wait_for 20 sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_FRAME_EXTENTS' ||
     fail "openbox did not start: $(cat "$work/openbox.log")"
 }
+
+# Starts the desktop program $program on that screen, with its per-user
+# folders in $work and its trace in $trace; its process id goes to $app.
+start_program() {
+  mkdir -m 700 "$work/home" "$work/run"
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb TRIMWELL_TRACE=1 \
+    "$program" 2>"$trace" &
+  app=$!
+  pids+=("$app")
+}
