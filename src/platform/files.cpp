@@ -84,6 +84,7 @@ bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize,
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FailWith(error, errno);
     if (n == 0) break;
+    mayBlock.GotOn();
     if (watch && !watch(std::string_view(bytes.data() + got, static_cast<size_t>(n)))) {
       bytes.resize(got + static_cast<size_t>(n));
       return FailWith(error, ECANCELED, "stopped while reading");

@@ -16,8 +16,11 @@ namespace {
 std::atomic<int> noted{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Waits on files that a stop may cut short.
+// Waits on files that a stop may cut short, and a count that moves each time
+// one begins, ends or gets on (a piece read): a wait is stuck only while the
+// count stands still.
 std::atomic<int> waiting{0};
+std::atomic<uint64_t> waitProgress{0};
 // How many things of ours are named on disk, and kEnding once the process
 // is ending at once: from then on nothing new may be named.
 constexpr uint32_t kEnding = 1u << 31;
@@ -51,19 +54,22 @@ bool TryEnd(int signal) {
   _exit(InterruptExitStatus(signal));
 }
 
-// After a stop signal and its grace, a wait still pending ends the process
-// as soon as nothing must be finished. A run that is not stuck ends on its
-// own meanwhile, with its report.
+// After a stop signal, waits that are pending and have not got on for a
+// whole grace end the process as soon as nothing must be finished. A run that
+// is not stuck (its reads go on, however slowly the machine runs them) ends
+// on its own meanwhile, with its report.
 void Watch() {
   sigset_t stop = StopSignals();
   pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   for (;;) {
     while (sem_wait(&stopped) != 0 && errno == EINTR) {
     }
-    std::this_thread::sleep_for(kStopGrace);
+    uint64_t seen = waitProgress.load();
     for (int signal; (signal = noted.load()) != 0;) {
-      if (waiting.load() > 0) TryEnd(signal);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(kStopGrace);
+      uint64_t now = waitProgress.load();
+      if (waiting.load() > 0 && now == seen) TryEnd(signal);
+      seen = now;
     }
   }
 }
@@ -105,6 +111,7 @@ void SetStopNotice(void (*notice)(int signal)) {
 // kernel hands them to a thread that runs the handler at once (the watcher).
 AbandonableWait::AbandonableWait() {
   ++waiting;
+  ++waitProgress;
   if (!installed.load()) return;
   sigset_t stop = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stop, &saved_);
@@ -114,6 +121,11 @@ AbandonableWait::AbandonableWait() {
 AbandonableWait::~AbandonableWait() {
   if (masked_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
   --waiting;
+  ++waitProgress;
+}
+
+void AbandonableWait::GotOn() {
+  ++waitProgress;
 }
 
 bool MustFinish::Begin() {

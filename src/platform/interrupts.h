@@ -6,8 +6,8 @@
 // that never answers) would keep that from ever happening. So the steps that
 // may wait on a file being opened or read are marked (AbandonableWait), and so
 // are the times when something of ours has a name on disk (MustFinish: a
-// temporary file, a swap and its checks). A stop signal that finds a marked
-// wait still pending kStopGrace after it came ends the process at once, with
+// temporary file, a swap and its checks). A stop signal that finds marked
+// waits pending, none of which got on for kStopGrace, ends the process at once, with
 // status 128 + the signal, as soon as nothing must be finished: nothing is
 // then named on disk, the files not yet swapped keep their old bytes, and the
 // temporaries without a name vanish with the process.
@@ -19,8 +19,9 @@
 
 namespace trimwell::platform {
 
-// How long a read in hand may go on after a stop signal before the process
-// ends without it: reads of files on a working disk are done long before.
+// How long the reads in hand may stand still after a stop signal before the
+// process ends without them: a read from a working disk gets on long before,
+// also on a busy machine.
 inline constexpr auto kStopGrace = std::chrono::milliseconds(200);
 
 // Installs the handlers for SIGINT, SIGTERM and SIGHUP (with SA_RESTART), and
@@ -48,6 +49,8 @@ class AbandonableWait {
   ~AbandonableWait();
   AbandonableWait(const AbandonableWait&) = delete;
   AbandonableWait& operator=(const AbandonableWait&) = delete;
+  // Tells that the wait got on (a piece was read): it is not stuck.
+  void GotOn();
 
  private:
   sigset_t saved_;
