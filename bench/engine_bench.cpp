@@ -165,6 +165,19 @@ void CompactReusingOutput(benchmark::State& state, const std::string* text) {
   state.counters["out/in"] = static_cast<double>(out.size()) / static_cast<double>(text->size());
 }
 
+// As trimwell-cli --line-ends=lf compacts: one byte after each kept line.
+void CompactToLfEnds(benchmark::State& state, const std::string* text) {
+  std::string out;
+  for (auto _ : state) {
+    trimwell::CompactText(*text, out, nullptr, trimwell::LineEnd::Lf);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text->size()));
+  state.counters["out/in"] = static_cast<double>(out.size()) / static_cast<double>(text->size());
+}
+
 // As a file rewrite uses it: a new output string for every text.
 void CompactFreshOutput(benchmark::State& state, const std::string* text) {
   for (auto _ : state) {
@@ -229,6 +242,8 @@ int main(int argc, char** argv) {
   for (const Input& input : inputs) {
     std::string suffix = std::string("/") + input.name;
     benchmark::RegisterBenchmark(("CompactText" + suffix).c_str(), CompactReusingOutput,
+                                 &input.text);
+    benchmark::RegisterBenchmark(("CompactText_lf_ends" + suffix).c_str(), CompactToLfEnds,
                                  &input.text);
     benchmark::RegisterBenchmark(("CompactText_fresh_output" + suffix).c_str(), CompactFreshOutput,
                                  &input.text);

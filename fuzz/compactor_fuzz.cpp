@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/compactor.h"
+#include "core/line_ends.h"
 #include "core/text_lines.h"
 
 namespace {
@@ -44,10 +45,20 @@ Lines ModelRead(std::string_view bytes) {
   return lines;
 }
 
-std::string ModelWrite(const Lines& lines) {
+std::string ModelWrite(const Lines& lines, std::string_view end = "\r\n") {
   std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
+  for (const std::string& line : lines) out += line + std::string(end);
   return out;
+}
+
+// How the first line of `text` ends, byte by byte: "\r\n", "\r" or "\n";
+// "\n" when no line ends.
+std::string_view ModelFirstLineEnd(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') return "\n";
+    if (text[i] == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? "\r\n" : "\r";
+  }
+  return "\n";
 }
 
 // The line without its leading bytes of 32 or less; `strippedShift` is set
@@ -67,7 +78,8 @@ struct ModelResult {
   bool stripsShift = false;  // the file is left alone: it holds ISO-2022 escape or shift bytes
 };
 
-ModelResult ModelCompact(std::string_view text) {
+// The compaction with every kept line ended by `end`.
+ModelResult ModelCompact(std::string_view text, std::string_view end) {
   ModelResult r;
   Lines lines = ModelRead(text);
   Lines kept;
@@ -77,10 +89,20 @@ ModelResult ModelCompact(std::string_view text) {
     if (i + 1 < lines.size()) ++r.lastPosition;  // kept before the last line
     kept.push_back(trimmed);
   }
-  r.out = ModelWrite(kept);
+  r.out = ModelWrite(kept, end);
   r.lines = static_cast<int64_t>(lines.size());
   r.kept = static_cast<int64_t>(kept.size());
   return r;
+}
+
+// The line end that `choice` makes: LF, the first line's, or CR LF; LF for
+// CR LF when the compaction is a script (starts with "#!").
+std::string_view ModelLineEnd(std::string_view text, trimwell::LineEndChoice choice) {
+  using trimwell::LineEndChoice;
+  if (choice == LineEndChoice::Lf) return "\n";
+  if (choice == LineEndChoice::Keep) return ModelFirstLineEnd(text);
+  std::string crlf = ModelCompact(text, "\r\n").out;
+  return crlf.compare(0, 2, "#!") == 0 ? "\n" : "\r\n";
 }
 
 class RecordingSink : public trimwell::ProgressSink {
@@ -100,14 +122,14 @@ class RecordingSink : public trimwell::ProgressSink {
   std::vector<int> positions;
 };
 
-void CheckCompaction(std::string_view text) {
-  ModelResult want = ModelCompact(text);
+void CheckCompaction(std::string_view text, trimwell::LineEnd end) {
+  ModelResult want = ModelCompact(text, trimwell::LineEndBytes(end));
 
   // A reused output string that holds stale bytes must end up the same.
   static std::string out;
   out.assign(text.size() % 7, 'x');
   RecordingSink sink;
-  trimwell::CompactionStats stats = trimwell::CompactText(text, out, &sink);
+  trimwell::CompactionStats stats = trimwell::CompactText(text, out, &sink, end);
   Check(out == want.out, "compacted text differs from the model");
   Check(stats.lines == want.lines, "line count differs");
   Check(stats.keptLines == want.kept, "kept line count differs");
@@ -130,8 +152,18 @@ void CheckCompaction(std::string_view text) {
   }
 
   std::string quiet;
-  trimwell::CompactText(text, quiet);
+  trimwell::CompactText(text, quiet, nullptr, end);
   Check(quiet == want.out, "compaction without progress differs");
+}
+
+// The compaction under every line end, and the line end each choice makes.
+void CheckCompaction(std::string_view text) {
+  using trimwell::LineEnd;
+  using trimwell::LineEndChoice;
+  for (LineEnd end : {LineEnd::CrLf, LineEnd::Lf, LineEnd::Cr}) CheckCompaction(text, end);
+  for (LineEndChoice choice : {LineEndChoice::CrLf, LineEndChoice::Lf, LineEndChoice::Keep})
+    Check(trimwell::LineEndBytes(trimwell::LineEndFor(text, choice)) == ModelLineEnd(text, choice),
+          "the line end of a choice differs from the model");
 }
 
 void CheckTextLines(std::string_view bytes, std::string_view text) {

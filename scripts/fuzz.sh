@@ -12,7 +12,7 @@ seconds=${1:-30}
 
 out=build/fuzz
 binary=$out/compactor_fuzz
-sources=(fuzz/compactor_fuzz.cpp src/core/compactor.cpp src/core/text_lines.cpp)
+sources=(fuzz/compactor_fuzz.cpp src/core/compactor.cpp src/core/line_ends.cpp src/core/text_lines.cpp)
 mkdir -p "$out/corpus"
 
 # Rebuild only when a source or header is newer than the binary.

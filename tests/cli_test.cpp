@@ -493,6 +493,83 @@ TEST_F(CliTest, CheckListsWhatWouldBeRewrittenAndExitsAsDiffDoes) {
   EXPECT_EQ(Slurp(pre), "<pre>\r\n    x\r\n</pre>\r\n");
 }
 
+// --line-ends decides how rewritten lines end, and so what the length test,
+// --check, --dry-run and the report count.
+TEST_F(CliTest, LineEndsChooseHowRewrittenLinesEnd) {
+  const std::string crlfPage = "<ul>\r\n  <li>a</li>\r\n</ul>\r\n";  // 27 bytes
+  const std::string lfPage = "  <p>\n<b>\n<i>\n";                    // 14: 15 in CR LF
+  struct Case {
+    std::vector<std::string> args;
+    std::string crlfAfter, lfAfter;
+    int newSize;  // the report's total of both
+  } cases[] = {
+      {{}, "<ul>\r\n<li>a</li>\r\n</ul>\r\n", lfPage, 25 + 14},
+      {{"--line-ends=crlf"}, "<ul>\r\n<li>a</li>\r\n</ul>\r\n", lfPage, 25 + 14},
+      {{"--line-ends=lf"}, "<ul>\n<li>a</li>\n</ul>\n", "<p>\n<b>\n<i>\n", 22 + 12},
+      {{"--line-ends", "keep"}, "<ul>\r\n<li>a</li>\r\n</ul>\r\n", "<p>\n<b>\n<i>\n", 25 + 12},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::string a = File("a.html", crlfPage), b = File("b.html", lfPage);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {a, b});
+    std::string wouldRewrite = a + "\n" + (c.lfAfter != lfPage ? b + "\n" : "");
+
+    args.insert(args.begin(), "--check");
+    CliRun check = Cli(args);
+    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_EQ(check.out, wouldRewrite);
+    args[0] = "--dry-run";
+    CliRun dry = Cli(args);
+    EXPECT_NE(dry.out.find("Total new size: " + std::to_string(c.newSize) + " bytes\n"),
+              std::string::npos)
+        << dry.out;
+    EXPECT_EQ(Slurp(a), crlfPage);
+    EXPECT_EQ(Slurp(b), lfPage);
+
+    args[0] = "--yes";
+    CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Total new size: " + std::to_string(c.newSize) + " bytes\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(Slurp(a), c.crlfAfter);
+    EXPECT_EQ(Slurp(b), c.lfAfter);
+  }
+}
+
+// A script gets LF line ends where CR LF would be written: with a CR after
+// its interpreter's name it would no longer run.
+TEST_F(CliTest, ACompactedScriptStillRuns) {
+  const std::string script = "#!/bin/sh\n  echo ran\n\n  exit 3\n";
+  for (const char* lineEnds : {"--line-ends=crlf", "--line-ends=keep", "--line-ends=lf"}) {
+    SCOPED_TRACE(lineEnds);
+    std::string tool = File("tool.php", script);
+    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+    CliRun run = Cli({"--yes", lineEnds, tool});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(tool), "#!/bin/sh\necho ran\nexit 3\n");
+    FILE* out = popen(tool.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char said[16] = {};
+    size_t got = fread(said, 1, sizeof said - 1, out);
+    EXPECT_EQ(std::string(said, got), "ran\n");
+    int status = pclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  }
+}
+
+// A temporary that a killed run with --line-ends=lf left is known as the old
+// text of the file beside it by any later run.
+TEST_F(CliTest, ALeftoverOfAnotherLineEndChoiceIsRecognised) {
+  std::string page = File("left/page.html", "<p>x</p>\n");
+  std::string temp = File("left/.trimwell-new-text-0000000007.tmp", "  <p>x</p>\n\n");
+  CliRun run = Cli({"--yes", page});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(temp)) << run.err;
+  EXPECT_EQ(Slurp(page), "<p>x</p>\n");
+}
+
 TEST_F(CliTest, RefusesWithoutConfirmationWhenInputIsNoTerminal) {
   std::string a = File("a.html", "    <b>\n");
   CliRun run = Cli({a});
@@ -524,6 +601,9 @@ TEST_F(CliTest, UsageErrors) {
       {{"--verbose", "--quiet", "x"}, 2},
       {{"--check", "--verbose", "x"}, 2},
       {{"--check", "--list-only", "x"}, 2},
+      {{"--line-ends"}, 2},
+      {{"--line-ends=cr", "x"}, 2},
+      {{"--line-ends", "LF", "x"}, 2},
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
@@ -533,7 +613,7 @@ TEST_F(CliTest, UsageErrors) {
   // The manual page is made from the help: its usage line and the new flags.
   std::string help = Cli({"--help"}).out;
   EXPECT_EQ(help.rfind("Usage: trimwell-cli [options] PATH...\n", 0), 0u) << help;
-  for (const char* flag : {"  --check ", "  -v, --verbose ", "  --keep-pre "})
+  for (const char* flag : {"  --check ", "  -v, --verbose ", "  --keep-pre ", "  --line-ends="})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -83,9 +83,9 @@ TEST(TextLinesTest, WriteEndsEveryLineWithCrLf) {
 // ---- The compactor against a plain model ----
 
 // Reads the lines, trims every byte <= 32 from their start, drops the empty
-// ones and writes the rest. `stripsShift` tells whether an ESC, SO or SI was
-// among the bytes trimmed.
-std::string ModelCompaction(const std::string& text, CompactionStats& stats,
+// ones and writes the rest, each followed by `end`. `stripsShift` tells
+// whether an ESC, SO or SI was among the bytes trimmed.
+std::string ModelCompaction(const std::string& text, CompactionStats& stats, LineEnd end,
                             bool* stripsShift = nullptr) {
   TextLines lines = ReadTextLines(text), kept;
   stats = {};
@@ -102,7 +102,9 @@ std::string ModelCompaction(const std::string& text, CompactionStats& stats,
     if (i + 1 < lines.size()) ++stats.lastPosition;
   }
   stats.keptLines = static_cast<int64_t>(kept.size());
-  return WriteTextLines(kept);
+  std::string out;
+  for (const std::string& line : kept) out += line + std::string(LineEndBytes(end));
+  return out;
 }
 
 TEST(CompactTextTest, MatchesPlainModelOnRandomTexts) {
@@ -119,16 +121,19 @@ TEST(CompactTextTest, MatchesPlainModelOnRandomTexts) {
     std::string text(length(random), ' ');
     for (char& c : text) c = shift(random) ? shifts[pickShift(random)] : alphabet[pick(random)];
     SCOPED_TRACE(testing::PrintToString(text));
-    CompactionStats expected;
-    bool stripsShift = false;
-    std::string want = ModelCompaction(text, expected, &stripsShift);
-    ASSERT_EQ(StripsShiftBytes(text), stripsShift);
-    std::string got;
-    CompactionStats stats = CompactText(text, got);
-    ASSERT_EQ(got, want);
-    ASSERT_EQ(stats.lines, expected.lines);
-    ASSERT_EQ(stats.keptLines, expected.keptLines);
-    ASSERT_EQ(stats.lastPosition, expected.lastPosition);
+    for (LineEnd end : {LineEnd::CrLf, LineEnd::Lf, LineEnd::Cr}) {
+      SCOPED_TRACE(testing::PrintToString(LineEndBytes(end)));
+      CompactionStats expected;
+      bool stripsShift = false;
+      std::string want = ModelCompaction(text, expected, end, &stripsShift);
+      ASSERT_EQ(StripsShiftBytes(text), stripsShift);
+      std::string got;
+      CompactionStats stats = CompactText(text, got, nullptr, end);
+      ASSERT_EQ(got, want);
+      ASSERT_EQ(stats.lines, expected.lines);
+      ASSERT_EQ(stats.keptLines, expected.keptLines);
+      ASSERT_EQ(stats.lastPosition, expected.lastPosition);
+    }
   }
 }
 
@@ -197,6 +202,62 @@ TEST_F(CompressFileTest, RewritesOnlyWhenStrictlyShorter) {
               CompressOutcome::Rewritten);
     EXPECT_EQ(drive_.Read("page.htm"), c.after);
     EXPECT_EQ(drive_.List(), std::vector<std::string>{"page.htm"});
+  }
+}
+
+// The length test compares the text as it is written: with its chosen line
+// ends. A script keeps LF line ends where CR LF would be written, under the
+// options of both programs (the desktop program's are the defaults).
+TEST_F(CompressFileTest, LineEndsFollowTheChoice) {
+  using Choice = LineEndChoice;
+  const struct {
+    const char* name;
+    Choice choice;
+    std::string before, after;
+    CompressOutcome outcome;
+  } cases[] = {
+      {"crlf", Choice::CrLf, "  a\n  b\n", "a\r\nb\r\n", CompressOutcome::Rewritten},
+      {"lf", Choice::Lf, "  a\n  b\n", "a\nb\n", CompressOutcome::Rewritten},
+      {"lf, same length", Choice::Lf, "a\nb", "a\nb", CompressOutcome::NotShorter},
+      {"lf, shorter by its line ends alone", Choice::Lf, "a\r\nb\r\n", "a\nb\n",
+       CompressOutcome::Rewritten},
+      {"lf, every kind of line end", Choice::Lf, " a\rb\r\n\n\rc", "a\nb\nc\n",
+       CompressOutcome::Rewritten},
+      {"keep crlf", Choice::Keep, "  a\r\n b\n c\r", "a\r\nb\r\nc\r\n", CompressOutcome::Rewritten},
+      {"keep lf", Choice::Keep, "  a\n b\r\n", "a\nb\n", CompressOutcome::Rewritten},
+      {"keep cr", Choice::Keep, " a\rb\r\n", "a\rb\r", CompressOutcome::Rewritten},
+      // The file's first line decides, also when it is blank and dropped.
+      {"keep, blank first line", Choice::Keep, "\r\n  a\n", "a\r\n", CompressOutcome::Rewritten},
+      {"keep, no line end", Choice::Keep, "   abc", "abc\n", CompressOutcome::Rewritten},
+      {"keep, cr lf after a lone cr", Choice::Keep, "  a\r\r\n", "a\r", CompressOutcome::Rewritten},
+      {"script", Choice::CrLf, "#!/usr/bin/env php\n  <?php echo 1;\n",
+       "#!/usr/bin/env php\n<?php echo 1;\n", CompressOutcome::Rewritten},
+      {"script in cr lf", Choice::CrLf, "#!/bin/sh\r\n  x\r\n", "#!/bin/sh\nx\n",
+       CompressOutcome::Rewritten},
+      // Compaction would make it start with "#!".
+      {"script once compacted", Choice::CrLf, "\n  #!/bin/sh\n  x\n", "#!/bin/sh\nx\n",
+       CompressOutcome::Rewritten},
+      {"script, keep cr lf", Choice::Keep, "#!/bin/sh\r\n  x\r\n", "#!/bin/sh\r\nx\r\n",
+       CompressOutcome::Rewritten},
+      {"not a script", Choice::CrLf, "# !/bin/sh\n    x\n", "# !/bin/sh\r\nx\r\n",
+       CompressOutcome::Rewritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompressOptions options;
+    options.lineEnds = c.choice;
+    drive_.Write("page.php", c.before);
+    CompressResult result = CompressAndSave(drive_.Win("page.php"), progress_, options);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(drive_.Read("page.php"), c.after);
+    if (c.outcome != CompressOutcome::Rewritten) continue;
+    EXPECT_EQ(result.newSize, static_cast<int64_t>(c.after.size()));
+    // --keep-pre ends its lines, those inside a block too, the same way.
+    options.keepBlocks = true;
+    std::string out;
+    CompactUnder(c.before + "\n<pre>\n  x\n\n</pre>\n", out, options);
+    std::string end(LineEndBytes(LineEndFor(c.before, c.choice)));
+    EXPECT_EQ(out, c.after + "<pre>" + end + "  x" + end + end + "</pre>" + end);
   }
 }
 

@@ -33,6 +33,15 @@ for option in --help --version --list --list0 --null -0; do
   grep -qx -- "$option" <<<"$options" || fail "$option is not among the completed options: $options"
 done
 [[ $(complete_line "$cli" --jobs "") == "" ]] || fail "--jobs offers words for its number"
+[[ $(complete_line "$cli" --line-e) == --line-ends= ]] ||
+  fail "--line-e completes to: $(complete_line "$cli" --line-e)"
+# bash breaks "--line-ends=l" into "--line-ends" "=" "l".
+[[ $(complete_line "$cli" --line-ends = l) == lf ]] ||
+  fail "--line-ends=l completes to: $(complete_line "$cli" --line-ends = l)"
+[[ $(complete_line "$cli" --line-ends =) == $'crlf\nlf\nkeep' ]] ||
+  fail "--line-ends= offers: $(complete_line "$cli" --line-ends =)"
+[[ $(complete_line "$cli" --line-ends k) == keep ]] ||
+  fail "--line-ends k completes to: $(complete_line "$cli" --line-ends k)"
 expected=$(printf '%s\n' "$scratch/page one.html" "$scratch/page two.php")
 [[ $(complete_line "$cli" --yes "$scratch/pa" | sort) == "$expected" ]] ||
   fail "a path completes to: $(complete_line "$cli" --yes "$scratch/pa")"

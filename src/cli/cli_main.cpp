@@ -302,6 +302,7 @@ int main(int argc, char** argv) {
     CompressOptions compress;
     compress.dryRun = settings.dryRun;
     compress.keepBlocks = options.keepPre;
+    compress.lineEnds = options.lineEnds;
     // Without --keep-pre, a dry run and --verbose tell which files lose the
     // indentation of their <pre> blocks and the like.
     compress.noticeBlocks =

@@ -9,8 +9,9 @@ std::string UsageText() {
   return std::string(
              "Usage: trimwell-cli [options] PATH...\n"
              "Compacts HTML, ASP, PHP and CFM files in place: every line loses its\n"
-             "leading whitespace, empty lines go, and a file is rewritten only when it\n"
-             "gets shorter. PATH may be a host path (/home/ann/site/index.html) or a\n"
+             "leading whitespace, empty lines go, every line then ends in CR LF\n"
+             "(--line-ends changes that), and a file is rewritten only when it gets\n"
+             "shorter. PATH may be a host path (/home/ann/site/index.html) or a\n"
              "Windows-style one (C:\\home\\ann\\site\\index.html). A folder is searched,\n"
              "with the folders below it, for the names that match the masks; its\n"
              "matches join the batch in the order found, and matches that are folders\n"
@@ -45,6 +46,11 @@ std::string UsageText() {
          "                 (rewritten, not shorter, skipped or failed, and why)\n"
          "  --keep-pre     keep the lines inside <pre> and <textarea> elements and\n"
          "                 PHP heredoc and nowdoc strings as they are (see below)\n"
+         "  --line-ends=crlf|lf|keep\n"
+         "                 how every rewritten line ends: crlf CR LF (the default),\n"
+         "                 lf LF, keep as the file's first line ends (LF, CR LF or\n"
+         "                 CR; LF when it has no line end). A file is rewritten\n"
+         "                 only when it gets shorter with these line ends\n"
          "  --jobs N       work on N files at a time (default " +
          std::to_string(kDefaultJobs) +
          "); 1 works on the\n"
@@ -63,9 +69,13 @@ std::string UsageText() {
          "is compacted as usual. The lines after it, up to and including the line\n"
          "with the closing tag or the closing identifier (also indented), keep their\n"
          "leading whitespace, and empty ones are kept; their line ends still become\n"
-         "CR LF. <pre> blocks nest; a block never closed runs to the end of the\n"
+         "those of --line-ends. <pre> blocks nest; a block never closed runs to the end of the\n"
          "file. Without --keep-pre, --dry-run and --verbose name the files whose\n"
          "indentation inside such blocks will be lost.\n"
+         "\n"
+         "A file whose compacted text starts with #! is a script: it gets LF line\n"
+         "ends where CR LF would be written (its first line would name a program\n"
+         "ending in CR, which does not run).\n"
          "\n"
          "Files holding a NUL byte, and files whose compaction would strip an\n"
          "ESC, SO or SI byte at a line's start (ISO-2022 text), are left alone.\n"
@@ -121,6 +131,27 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         options.masks = argv[++i];
       } else {
         options.masks = arg.substr(std::strlen("--mask="));
+      }
+    } else if (arg == "--line-ends" || arg.rfind("--line-ends=", 0) == 0) {
+      std::string value;
+      if (arg == "--line-ends") {
+        if (i + 1 >= argc) {
+          error = "--line-ends needs crlf, lf or keep";
+          return false;
+        }
+        value = argv[++i];
+      } else {
+        value = arg.substr(std::strlen("--line-ends="));
+      }
+      if (value == "crlf") {
+        options.lineEnds = LineEndChoice::CrLf;
+      } else if (value == "lf") {
+        options.lineEnds = LineEndChoice::Lf;
+      } else if (value == "keep") {
+        options.lineEnds = LineEndChoice::Keep;
+      } else {
+        error = "--line-ends needs crlf, lf or keep, not \"" + value + "\"";
+        return false;
       }
     } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
       std::string count;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/parallel_batch.h"
+#include "core/line_ends.h"
 
 namespace trimwell::cli {
 
@@ -29,6 +30,7 @@ struct Options {
   bool check = false;    // --check: write nothing, list what would be rewritten
   bool verbose = false;  // --verbose: a line per file after the run
   bool keepPre = false;  // --keep-pre: lines inside <pre>, <textarea>, heredocs stay
+  LineEndChoice lineEnds = LineEndChoice::CrLf;  // --line-ends=crlf|lf|keep
   bool yes = false;
   bool quiet = false;
   bool drives = false;  // --drives: print the drive table

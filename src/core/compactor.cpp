@@ -42,7 +42,11 @@ bool LastLineKept(std::string_view text) {
 template <bool kStopAtBlock>
 class BlockCompactor {
  public:
-  BlockCompactor(std::string& out, ProgressSink* progress) : out_(out), progress_(progress) {}
+  BlockCompactor(std::string& out, ProgressSink* progress, LineEnd end)
+      : out_(out),
+        progress_(progress),
+        end0_(LineEndBytes(end)[0]),
+        endLength_(static_cast<unsigned>(LineEndBytes(end).size())) {}
 
   // Compacts the 64-byte blocks in [p, blocksEnd).
   void Blocks(const char* p, const char* blocksEnd) {
@@ -51,6 +55,11 @@ class BlockCompactor {
     char* o = o_;
     int64_t kept = kept_;
     bool inLine = inLine_;  // inside a kept line's bytes
+    // A line end is written as two bytes, of which the first `endLength`
+    // count: the second is LF for CR LF and is overwritten otherwise. No
+    // branch on the kind of line end in the loop.
+    const char end0 = end0_;
+    const unsigned endLength = endLength_;
     for (; p < blocksEnd; p += 64) {
       if (o >= buffer_ + kChunk) o = Flush(o);
       if constexpr (kStopAtBlock) {
@@ -80,8 +89,9 @@ class BlockCompactor {
         }
         unsigned lineEnd = LowestBit(ends);
         o += lineEnd - lineStart;
-        *o++ = '\r';
-        *o++ = '\n';
+        o[0] = end0;
+        o[1] = '\n';
+        o += endLength;
         ++kept;
         inLine = false;
         // Bits above the line end; none when it is the block's last byte.
@@ -114,6 +124,8 @@ class BlockCompactor {
 
   std::string& out_;
   ProgressSink* progress_;
+  char end0_;           // the line end's first byte
+  unsigned endLength_;  // 1 or 2 (CR LF)
   int64_t kept_ = 0;
   bool inLine_ = false;
   bool stopped_ = false;
@@ -124,7 +136,7 @@ class BlockCompactor {
 // CompactText; with kStopAtBlock, false as soon as the text may hold a kept
 // block, with `out` and the progress part-way.
 template <bool kStopAtBlock>
-bool Compact(std::string_view text, std::string& out, ProgressSink* progress,
+bool Compact(std::string_view text, std::string& out, ProgressSink* progress, LineEnd end,
              CompactionStats& stats) {
   out.clear();
   stats.lines = CountTextLines(text);
@@ -138,7 +150,7 @@ bool Compact(std::string_view text, std::string& out, ProgressSink* progress,
   // the last one by two. Reserving that much keeps the appends from
   // reallocating, and leaves the memory untouched until it is written.
   out.reserve(text.size() + static_cast<size_t>(stats.lines) + 2);
-  BlockCompactor<kStopAtBlock> compactor(out, progress);
+  BlockCompactor<kStopAtBlock> compactor(out, progress, end);
   // Blocks read up to 127 bytes past their start. The blocks that have that
   // much text after them are read in place; the last 64 to 127 bytes (or the
   // whole of a shorter text) are copied to a tail padded with LF bytes. The
@@ -162,9 +174,10 @@ bool Compact(std::string_view text, std::string& out, ProgressSink* progress,
 
 }  // namespace
 
-CompactionStats CompactText(std::string_view text, std::string& out, ProgressSink* progress) {
+CompactionStats CompactText(std::string_view text, std::string& out, ProgressSink* progress,
+                            LineEnd end) {
   CompactionStats stats;
-  Compact<false>(text, out, progress, stats);
+  Compact<false>(text, out, progress, end, stats);
   return stats;
 }
 
@@ -183,9 +196,9 @@ bool StripsShiftBytes(std::string_view text) {
 }
 
 bool CompactTextWithoutBlocks(std::string_view text, std::string& out, CompactionStats& stats,
-                              ProgressSink* progress) {
+                              ProgressSink* progress, LineEnd end) {
   stats = {};
-  return Compact<true>(text, out, progress, stats);
+  return Compact<true>(text, out, progress, end, stats);
 }
 
 }  // namespace trimwell

@@ -1,11 +1,13 @@
 // Compacting a text in memory: every line loses its leading bytes of value 32
 // or less, lines that become empty are dropped, and the kept lines are joined
-// with CR LF after each.
+// with a line end after each (CR LF unless another is asked for).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/line_ends.h"
 
 namespace trimwell {
 
@@ -28,15 +30,16 @@ struct CompactionStats {
 // progress. Otherwise the maximum becomes the line count, and the position
 // rises with the number of lines kept so far, ending at `lastPosition`.
 // Positions are reported every 65536 kept lines and at the end, not per line.
+// Every kept line ends with `end`.
 CompactionStats CompactText(std::string_view text, std::string& out,
-                            ProgressSink* progress = nullptr);
+                            ProgressSink* progress = nullptr, LineEnd end = LineEnd::CrLf);
 
 // CompactText for a text that holds nothing that may open a block kept by
 // CompactTextKeepingBlocks (core/preformatted.h): "<pre", "<tex" (letter
 // case ignored) or "<<<". Gives false, with `out`, `stats` and the progress
 // part-way, as soon as it meets one.
 bool CompactTextWithoutBlocks(std::string_view text, std::string& out, CompactionStats& stats,
-                              ProgressSink* progress = nullptr);
+                              ProgressSink* progress = nullptr, LineEnd end = LineEnd::CrLf);
 
 // Whether CompactText would strip an ESC, SO or SI byte: one among the bytes
 // of 32 or less that open a line, or on a line of nothing else. ISO-2022

@@ -20,17 +20,24 @@ int64_t MeasureFileSize(const std::string& path) {
 
 const std::vector<CompressOptions>& CompactingOptionSets() {
   static const std::vector<CompressOptions> sets = [] {
-    CompressOptions keepPre;
-    keepPre.keepBlocks = true;
-    return std::vector<CompressOptions>{CompressOptions{}, keepPre};
+    std::vector<CompressOptions> all;
+    for (LineEndChoice lineEnds : {LineEndChoice::CrLf, LineEndChoice::Lf, LineEndChoice::Keep})
+      for (bool keepBlocks : {false, true}) {
+        CompressOptions options;
+        options.keepBlocks = keepBlocks;
+        options.lineEnds = lineEnds;
+        all.push_back(options);
+      }
+    return all;
   }();
   return sets;
 }
 
 CompactionStats CompactUnder(std::string_view text, std::string& out,
                              const CompressOptions& options, ProgressSink* progress) {
-  return options.keepBlocks ? CompactTextKeepingBlocks(text, out, progress)
-                            : CompactText(text, out, progress);
+  LineEnd end = LineEndFor(text, options.lineEnds);
+  return options.keepBlocks ? CompactTextKeepingBlocks(text, out, progress, end)
+                            : CompactText(text, out, progress, end);
 }
 
 std::vector<std::string> PossibleCompactions(std::string_view text) {

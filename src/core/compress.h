@@ -56,11 +56,14 @@ struct CompressOptions {
   bool dryRun = false;        // compute everything, write nothing
   bool keepBlocks = false;    // lines inside <pre>, <textarea> and heredocs stay as they are
   bool noticeBlocks = false;  // tell in losesBlock whether the compaction changes such lines
+  // How the kept lines end (core/line_ends.h); a script gets LF for CR LF.
+  LineEndChoice lineEnds = LineEndChoice::CrLf;
 };
 
 // Every set of options under which trimwell-cli compacts, one for each way
-// the compacted bytes can differ (--keep-pre or not). Only the options that
-// change the bytes are set. A new option that changes them joins this list.
+// the compacted bytes can differ (--keep-pre or not, each --line-ends
+// choice). Only the options that change the bytes are set. A new option that
+// changes them joins this list.
 const std::vector<CompressOptions>& CompactingOptionSets();
 
 // The compaction of `text` under `options`, as CompressAndSave makes it;

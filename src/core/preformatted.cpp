@@ -166,11 +166,11 @@ const char* BlockKindName(BlockKind kind) {
 }
 
 CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out,
-                                         ProgressSink* progress) {
+                                         ProgressSink* progress, LineEnd end) {
   // Most texts hold no block: they are compacted in one pass, and only a
   // text that may hold one is compacted again, line by line, from its start.
   CompactionStats stats;
-  if (CompactTextWithoutBlocks(text, out, stats, progress)) return stats;
+  if (CompactTextWithoutBlocks(text, out, stats, progress, end)) return stats;
   stats = {};
   out.clear();
   stats.lines = CountTextLines(text);
@@ -181,6 +181,7 @@ CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out
   }
   // A kept line grows by at most one byte, the last one by two.
   out.reserve(text.size() + static_cast<size_t>(stats.lines) + 2);
+  const std::string_view endBytes = LineEndBytes(end);
   BlockTracker tracker;
   int64_t kept = 0;
   ForEachLine(text, [&](std::string_view line, bool last) {
@@ -193,7 +194,7 @@ CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out
     if (progress && kept != 0 && (kept & 0xFFFF) == 0)
       progress->SetPosition(static_cast<int>(kept));
     out.append(line);
-    out += "\r\n";
+    out.append(endBytes);
     ++kept;
   });
   stats.keptLines = kept;

@@ -26,11 +26,13 @@ enum class BlockKind { None, Pre, Textarea, Heredoc };
 const char* BlockKindName(BlockKind kind);
 
 // CompactText, except that the lines inside blocks keep their leading bytes
-// and are kept when empty; their line ends still become CR LF. The stats and
-// progress are CompactText's, with such lines counted as kept. A text without
-// anything that could open a block goes through CompactText itself.
+// and are kept when empty; their line ends still become `end`, as all others.
+// The stats and progress are CompactText's, with such lines counted as kept.
+// A text without anything that could open a block goes through CompactText
+// itself.
 CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out,
-                                         ProgressSink* progress = nullptr);
+                                         ProgressSink* progress = nullptr,
+                                         LineEnd end = LineEnd::CrLf);
 
 // StripsShiftBytes for CompactTextKeepingBlocks: the lines inside blocks keep
 // their leading bytes.
