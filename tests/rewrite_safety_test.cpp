@@ -256,43 +256,50 @@ TEST_P(RewriteSafetyTest, WithoutALeaseTheLastCheckStillSeesAChange) {
 // the new one, leaves the two parts apart).
 TEST_P(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
   constexpr int kLines = 1500;
-  drive_.Write("log.html", std::string(2000, ' ') + "<p>start</p>\n");
   const std::string host = drive_.Host("log.html");
-  pid_t appender = fork();
-  if (appender == 0) {
-    for (int k = 0; k < kLines; ++k) {
-      std::string line = "   <p>line " + std::to_string(k) + "</p>\n";
-      int fd = open(host.c_str(), O_WRONLY | O_APPEND);
-      if (fd < 0 || write(fd, line.data(), line.size()) < 0) _exit(1);
-      close(fd);
-      usleep(500);
+  // A busy machine can let the appender break every lease of a round, so
+  // that nothing was swapped while it wrote: such a round proves too little,
+  // and another one runs (each must lose no line).
+  int rewritten = 0;
+  for (int round = 0; round < 3 && rewritten == 0; ++round) {
+    for (const std::string& name : drive_.List()) unlink(drive_.Host(name).c_str());
+    drive_.Write("log.html", std::string(2000, ' ') + "<p>start</p>\n");
+    pid_t appender = fork();
+    if (appender == 0) {
+      for (int k = 0; k < kLines; ++k) {
+        std::string line = "   <p>line " + std::to_string(k) + "</p>\n";
+        int fd = open(host.c_str(), O_WRONLY | O_APPEND);
+        if (fd < 0 || write(fd, line.data(), line.size()) < 0) _exit(1);
+        close(fd);
+        usleep(500);
+      }
+      _exit(0);
     }
-    _exit(0);
+    int runs = 0;
+    Names files{"log.html"};
+    for (; waitpid(appender, nullptr, WNOHANG) == 0; ++runs) {
+      CompressResult result = Compress("log.html");
+      if (result.outcome == CompressOutcome::Rewritten) ++rewritten;
+      size_t kept = result.error.find(".trimwell-");
+      if (kept != std::string::npos)
+        files.push_back(result.error.substr(kept, result.error.find(':', kept) - kept));
+    }
+    std::string text;
+    for (const std::string& name : files) text += drive_.Read(name);
+    int lost = 0;
+    for (int k = 0; k < kLines; ++k)
+      if (text.find("<p>line " + std::to_string(k) + "</p>") == std::string::npos) ++lost;
+    std::printf("appender: %d lines, %d runs, %d rewrites, %zu kept apart, %d lines lost\n", kLines,
+                runs, rewritten, files.size() - 1, lost);
+    EXPECT_EQ(lost, 0);
+    // A file swapped back has its mode back.
+    struct stat st {};
+    ASSERT_EQ(stat(host.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(drive_.List(), files);
   }
-  int runs = 0, rewritten = 0;
-  Names files{"log.html"};
-  for (; waitpid(appender, nullptr, WNOHANG) == 0; ++runs) {
-    CompressResult result = Compress("log.html");
-    if (result.outcome == CompressOutcome::Rewritten) ++rewritten;
-    size_t kept = result.error.find(".trimwell-");
-    if (kept != std::string::npos)
-      files.push_back(result.error.substr(kept, result.error.find(':', kept) - kept));
-  }
-  std::string text;
-  for (const std::string& name : files) text += drive_.Read(name);
-  int lost = 0;
-  for (int k = 0; k < kLines; ++k)
-    if (text.find("<p>line " + std::to_string(k) + "</p>") == std::string::npos) ++lost;
-  std::printf("appender: %d lines, %d runs, %d rewrites, %zu kept apart, %d lines lost\n", kLines,
-              runs, rewritten, files.size() - 1, lost);
-  EXPECT_EQ(lost, 0);
-  // A file swapped back has its mode back.
-  struct stat st {};
-  ASSERT_EQ(stat(host.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_GT(rewritten, 0);
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(drive_.List(), files);
 }
 
 // An editor saves a new version every 2 ms by writing a temporary file and
