@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -284,13 +285,15 @@ class CliTest : public testing::Test {
     _exit(127);
   }
 
-  // Runs the CLI with standard input from /dev/null (not a terminal), under
+  // Runs the CLI with standard input from /dev/null (not a terminal), or
+  // from a file holding input_ when it is set, under
   // the resource `limit` given (RLIMIT_NOFILE, say) when it is not -1.
   CliRun Cli(std::vector<std::string> args, int limit = -1, rlim_t value = 0) {
-    fs::path out = dir_ / ".out", err = dir_ / ".err";
+    fs::path out = dir_ / ".out", err = dir_ / ".err", input = dir_ / ".in";
+    if (input_) Spit(input, *input_);
     pid_t pid = fork();
     if (pid == 0) {
-      int in = open("/dev/null", O_RDONLY);
+      int in = open(input_ ? input.c_str() : "/dev/null", O_RDONLY);
       int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(in, 0);
@@ -333,7 +336,8 @@ class CliTest : public testing::Test {
   }
 
   fs::path dir_;
-  unsigned timeLimit_ = 0;  // seconds a Cli run may take; 0 for no limit
+  unsigned timeLimit_ = 0;            // seconds a Cli run may take; 0 for no limit
+  std::optional<std::string> input_;  // a Cli run's standard input
 };
 
 TEST_F(CliTest, CompactsHostAndWindowsStylePathsAndPrintsTheReport) {
@@ -604,6 +608,17 @@ TEST_F(CliTest, UsageErrors) {
       {{"--line-ends"}, 2},
       {{"--line-ends=cr", "x"}, 2},
       {{"--line-ends", "LF", "x"}, 2},
+      {{"-", "x"}, 2},  // standard input is the only path
+      {{"--list", "x", "-"}, 2},
+      {{"--list", "-", "--list0", "-", "x"}, 2},  // read once
+      {{"--check", "-"}, 2},
+      {{"--list-only", "-"}, 2},
+      {{"--dry-run", "-"}, 2},
+      {{"--stdin-name", "a.php", "x"}, 2},  // goes with -
+      {{"--stdin-name"}, 2},
+      {{"--exclude"}, 2},
+      {{"--exclude", "", "x"}, 2},
+      {{"--exclude", "site/old", "x"}, 2},  // one name, not a path
   };
   for (const Case& c : cases) {
     CliRun run = Cli(c.args);
@@ -613,7 +628,8 @@ TEST_F(CliTest, UsageErrors) {
   // The manual page is made from the help: its usage line and the new flags.
   std::string help = Cli({"--help"}).out;
   EXPECT_EQ(help.rfind("Usage: trimwell-cli [options] PATH...\n", 0), 0u) << help;
-  for (const char* flag : {"  --check ", "  -v, --verbose ", "  --keep-pre ", "  --line-ends="})
+  for (const char* flag : {"  --check ", "  -v, --verbose ", "  --keep-pre ",
+                           "  --line-ends=", "  --exclude MASK", "  --stdin-name NAME"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -1066,6 +1082,98 @@ TEST_F(CliTest, List0ReadsNulSeparatedLists) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Slurp(a), "x\r\n");
   EXPECT_EQ(Slurp(two), "y\r\n");
+}
+
+// "-" as the only path: standard input compacted to standard output, the
+// input as it came when compaction would not shorten it or is refused, a
+// refusal failing the run; messages and the report on standard error, no
+// question asked, no file touched.
+TEST_F(CliTest, StandardInputIsCompactedToStandardOutput) {
+  const std::string japanese = "  <p>\n\x1b$B$3$s\x1b(B\n";
+  const std::string binary("  a\0b\n", 6);
+  const struct {
+    std::vector<std::string> args;
+    std::string in, out;
+    int status;
+    std::string err;  // the start of standard error
+  } cases[] = {
+      {{"-"},
+       "   <p>a</p>\n\n\t<p>b</p>\n",
+       "<p>a</p>\r\n<p>b</p>\r\n",
+       0,
+       "Total old size: 23 bytes\nTotal new size: 20 bytes\n"},
+      {{"--quiet", "-"}, "  <p>\n", "<p>\r\n", 0, ""},
+      {{"--quiet", "-"}, "<p>\n", "<p>\n", 0, ""},  // CR LF would make it longer
+      {{"--quiet", "-"}, "", "", 0, ""},
+      {{"--keep-pre", "--quiet", "-"},
+       "      <pre>\n  a\n\n</pre>\n",
+       "<pre>\r\n  a\r\n\r\n</pre>\r\n",
+       0,
+       ""},
+      {{"--quiet", "-"},
+       binary,
+       binary,
+       1,
+       "standard input: skipped: holds a NUL byte (binary or 16-bit text); passed through "
+       "unchanged\n"},
+      {{"--stdin-name", "page.php", "--quiet", "--", "-"},
+       japanese,
+       japanese,
+       1,
+       "page.php: skipped: holds ISO-2022 escape or shift bytes; passed through unchanged\n"},
+      {{"--verbose", "--stdin-name=a.htm", "-"},
+       "  <b>\n",
+       "<b>\r\n",
+       0,
+       "a.htm: 6 -> 5 bytes, rewritten\nTotal old size: 6 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    input_ = c.in;
+    CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
+    }
+  }
+  EXPECT_EQ(Slurp(dir_ / ".in"), cases[std::size(cases) - 1].in);
+}
+
+// "--list -" and "--list0 -" read the list from standard input.
+TEST_F(CliTest, ListsAreReadFromStandardInput) {
+  for (bool nul : {false, true}) {
+    SCOPED_TRACE(nul ? "--list0" : "--list");
+    std::string a = File("a.htm", "  x\n"), two = File("two\nlines.html", "  y\n");
+    input_ = nul ? a + '\0' + two + '\0' : a + "\n";
+    CliRun run = Cli({"--yes", "--quiet", nul ? "--list0" : "--list", "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(a), "x\r\n");
+    EXPECT_EQ(Slurp(two), nul ? "y\r\n" : "  y\n");
+  }
+  input_ = File("a.htm", "  x\n") + "\n" + dir_.string() + "/notes" + '\0' + ".html\n";
+  CliRun run = Cli({"--list-only", "--list", "-"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, dir_.string() + "/a.htm\n");
+  EXPECT_NE(run.err.find("-:2: a NUL byte"), std::string::npos) << run.err;
+}
+
+// --exclude passes over files and folders by name in folder searches, not
+// the folders and files named on the command line.
+TEST_F(CliTest, ExcludedNamesAreLeftOutOfFolderSearches) {
+  std::string site = Site();
+  File("site/node_modules/lib/x.html", "  x\n");
+  File("site/.git/y.htm", "  y\n");
+  CliRun run = Cli({"--list-only", site});
+  EXPECT_NE(run.out.find("node_modules"), std::string::npos) << run.out;  // none by default
+  EXPECT_NE(run.out.find(".git"), std::string::npos) << run.out;
+  run = Cli({"--list-only", "--exclude", "node_modules", "--exclude=.GIT", "--exclude", "BLOG",
+             "--exclude", "*.php", site, site + "/blog/post.htm"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, site + "/index.html\n" + site + "/sub/x.cfm\n" + site + "/blog/post.htm\n");
 }
 
 TEST_F(CliTest, BlankLinesInAListAreSkipped) {

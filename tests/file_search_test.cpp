@@ -45,6 +45,8 @@ const char* ReasonName(TPassOverReason reason) {
       return "refused";
     case TPassOverReason::PseudoFileSystem:
       return "kernel";
+    case TPassOverReason::Excluded:
+      return "excluded";
   }
   return "?";
 }
@@ -320,6 +322,42 @@ TEST_F(FileSearchTreeTest, LinksArePassedOverUnlessFollowed) {
     search_.SetSearchFile(W(c.start + "/*.htm*"));
     search_.Execute();
     EXPECT_EQ(recorder.events, walk(c.start, c.follow));
+  }
+}
+
+// Excluded names are passed over by mask, case ignored: a folder is not
+// entered, a file not reported, whatever the pattern; a starting folder is
+// searched whatever its name, and nothing is excluded unless asked.
+TEST_F(FileSearchTreeTest, ExcludedNamesArePassedOverAndExcludedFoldersNotEntered) {
+  tree_.File("site/node_modules/lib/x.htm");
+  tree_.File("site/sub2/page.MIN.htm");
+  struct Case {
+    std::string start;
+    std::vector<std::string> excludes;
+    Events expected;
+  } cases[] = {
+      {"site",
+       {"SUB1", "node_modules", "*.min.*"},
+       {"folder " + W("site/"), "file " + W("site/a.htm"), "excluded " + W("site/node_modules"),
+        "excluded " + W("site/sub1"), "folder " + W("site/sub2/"), "file " + W("site/sub2/e.htm"),
+        "excluded " + W("site/sub2/page.MIN.htm"), "finish"}},
+      {"site/sub1",
+       {"sub1", "d.*"},
+       {"folder " + W("site/sub1/"), "file " + W("site/sub1/c.html"),
+        "folder " + W("site/sub1/deep/"), "excluded " + W("site/sub1/deep/d.htm"), "finish"}},
+      {"site/node_modules",
+       {},
+       {"folder " + W("site/node_modules/"), "folder " + W("site/node_modules/lib/"),
+        "file " + W("site/node_modules/lib/x.htm"), "finish"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Recorder recorder;
+    recorder.Bind(search_);
+    search_.ExcludeNames = c.excludes;
+    search_.SetSearchFile(W(c.start + "/*.htm*"));
+    search_.Execute();
+    EXPECT_EQ(recorder.events, c.expected);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/leftover_report.h"
 #include "cli/parallel_batch.h"
+#include "cli/standard_input.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_window.h"
 #include "core/FileFind.h"
@@ -98,6 +99,8 @@ const char* WhyPassedOver(TPassOverReason reason) {
       return "the symbolic link belongs to another user than its target";
     case TPassOverReason::PseudoFileSystem:
       return "a kernel interface file system, never searched";
+    case TPassOverReason::Excluded:
+      return "excluded by --exclude";
     case TPassOverReason::Link:
       break;
   }
@@ -125,6 +128,7 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   search.SetSearchFolder(prefix, options.masks);
   search.RecurseSubFolders = options.recurse;
   search.FollowLinks = options.followLinks;
+  search.ExcludeNames = options.excludes;
   // Matches come folder by folder: the folder's shown form is made once.
   std::string lastFolder, lastShown;
   search.OnFileFind = [&](std::string fullpath, TSearchRec info) {
@@ -144,7 +148,9 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
     // The folder searched may itself be passed over: it is shown as given.
     std::string shown =
         path + "\\" == prefix ? arg : DisplayFolder(arg, prefix, fullpath) + info.Name;
-    if (reason == TPassOverReason::Link) {
+    if (reason == TPassOverReason::Excluded) {
+      return;  // asked for: nothing to tell
+    } else if (reason == TPassOverReason::Link) {
       passed.links.insert(path);
     } else if (reason == TPassOverReason::PseudoFileSystem) {
       if (passed.kernel.insert(path).second && !options.quiet)
@@ -158,6 +164,31 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   };
   search.Execute();
   return true;
+}
+
+// Reads a --list or --list0 file, or standard input for "-"; false with
+// `error` set when it cannot be read.
+bool ReadList(const cli::ListFile& list, std::vector<std::string>& listed, int64_t& nulLine,
+              std::string& error) {
+  platform::IoError ioError;
+  if (list.path == cli::kStandardStreams) {
+    std::string bytes;
+    if (!platform::ReadStandardInput(bytes, INT32_MAX, ioError)) {
+      error = "cannot read the list from standard input: " + ioError.message;
+      return false;
+    }
+    if (list.nulSeparated)
+      ParseNulSeparatedList(bytes, listed);
+    else
+      ParseFilenameList(bytes, listed, &nulLine);
+    return true;
+  }
+  std::string why;
+  std::optional<std::string> path = EnginePath(list.path, why);
+  bool read = path && (list.nulSeparated ? LoadNulSeparatedList(*path, listed, ioError)
+                                         : LoadFilenameList(*path, listed, ioError, &nulLine));
+  if (!read) error = "cannot read the list " + list.path + ": " + (path ? ioError.message : why);
+  return read;
 }
 
 const char* DriveTypeName(platform::DriveType type) {
@@ -218,6 +249,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.drives) return PrintDrives();
+  if (cli::FiltersStandardInput(options)) return cli::FilterStandardInput(options);
   const int failed = options.check ? kExitCheckTrouble : kExitFailures;
 
   std::vector<cli::BatchEntry> entries;
@@ -249,15 +281,9 @@ int main(int argc, char** argv) {
               << (links == 1 ? "" : "s") << "; --follow-links follows them\n";
   }
   for (const cli::ListFile& list : options.listFiles) {
-    std::string why;
-    std::optional<std::string> path = EnginePath(list.path, why);
     std::vector<std::string> listed;
-    platform::IoError ioError;
     int64_t nulLine = 0;
-    bool read = path && (list.nulSeparated ? LoadNulSeparatedList(*path, listed, ioError)
-                                           : LoadFilenameList(*path, listed, ioError, &nulLine));
-    if (!read)
-      return Usage("cannot read the list " + list.path + ": " + (path ? ioError.message : why));
+    if (!ReadList(list, listed, nulLine, error)) return Usage(error);
     if (nulLine > 0) {
       // The line model ends the list at the NUL. The line it cuts would name
       // another file ("notes" of "notes\0.html"): only the lines before it
@@ -268,6 +294,7 @@ int main(int argc, char** argv) {
       listed.resize(std::min(listed.size(), static_cast<size_t>(nulLine - 1)));
       ++unread;
     }
+    std::string why;
     for (const std::string& entry : listed) {
       if (!list.nulSeparated && IsBlank(entry)) continue;
       if (std::optional<std::string> entryPath = EnginePath(entry, why)) {

@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -8,6 +9,7 @@ namespace trimwell::cli {
 std::string UsageText() {
   return std::string(
              "Usage: trimwell-cli [options] PATH...\n"
+             "   or: trimwell-cli [options] -\n"
              "Compacts HTML, ASP, PHP and CFM files in place: every line loses its\n"
              "leading whitespace, empty lines go, every line then ends in CR LF\n"
              "(--line-ends changes that), and a file is rewritten only when it gets\n"
@@ -18,17 +20,33 @@ std::string UsageText() {
              "are skipped. Symbolic links met in a folder are passed over (a folder\n"
              "named on the command line may be one).\n"
              "\n"
+             "With - as the only path, the text on standard input is compacted to\n"
+             "standard output: the compacted text when it is shorter, else the input\n"
+             "as it came; no file is touched and no question asked, and messages go\n"
+             "to standard error. Input that is never compacted (a NUL byte, ISO-2022\n"
+             "escape or shift bytes, 2 GiB or more) passes through unchanged, with a\n"
+             "line on standard error and exit status 1.\n"
+             "\n"
              "Options:\n"
              "  --list FILE    add the entries of a filename list (one path per line);\n"
              "                 a NUL byte in it is an error: the line it is on and the\n"
              "                 lines after it are not used\n"
              "  --list0 FILE   add the entries of a list of NUL-separated paths (as\n"
-             "                 find -print0 and --list-only -0 write them)\n"
+             "                 find -print0 and --list-only -0 write them);\n"
+             "                 FILE - (for --list too) reads the list from standard\n"
+             "                 input\n"
              "  --mask MASKS   what folders are searched for, masks separated by \";\"\n"
              "                 (\"*\" any run of characters, \"?\" any one, case\n"
              "                 ignored), default \"") +
          kDefaultMasks +
          "\"\n"
+         "  --exclude MASK\n"
+         "                 pass over the files and folders met in a folder search\n"
+         "                 whose name matches MASK (one name, no \"/\"; \"*\" and\n"
+         "                 \"?\" as in --mask, case ignored); repeat it for more:\n"
+         "                 --exclude node_modules --exclude .git. None by default\n"
+         "  --stdin-name NAME\n"
+         "                 with -: the name that messages give the input\n"
          "  --no-recurse   search only the given folders, not the folders below them\n"
          "  --follow-links\n"
          "                 report linked files and search linked folders too\n"
@@ -153,6 +171,28 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "--line-ends needs crlf, lf or keep, not \"" + value + "\"";
         return false;
       }
+    } else if (arg == "--exclude" || arg.rfind("--exclude=", 0) == 0 || arg == "--stdin-name" ||
+               arg.rfind("--stdin-name=", 0) == 0) {
+      bool exclude = arg.rfind("--exclude", 0) == 0;
+      std::string name = exclude ? "--exclude" : "--stdin-name";
+      std::string value;
+      if (arg == name) {
+        if (i + 1 >= argc) {
+          error = name + (exclude ? " needs a name mask" : " needs a name");
+          return false;
+        }
+        value = argv[++i];
+      } else {
+        value = arg.substr(name.size() + 1);
+      }
+      if (!exclude) {
+        options.stdinName = value;
+      } else if (value.empty() || value.find_first_of("/\\") != std::string::npos) {
+        error = "--exclude takes the mask of one name, not \"" + value + "\"";
+        return false;
+      } else {
+        options.excludes.push_back(value);
+      }
     } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
       std::string count;
       if (arg == "--jobs") {
@@ -213,6 +253,28 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   if (options.check && (options.verbose || options.listOnly)) {
     error = std::string("--check prints its own list; it does not go with ") +
             (options.verbose ? "--verbose" : "--list-only");
+    return false;
+  }
+  auto isStdin = [](const std::string& path) { return path == kStandardStreams; };
+  bool stdinPath = std::any_of(options.paths.begin(), options.paths.end(), isStdin);
+  if (stdinPath && (options.paths.size() > 1 || !options.listFiles.empty())) {
+    error = "- (standard input) must be the only path, without --list";
+    return false;
+  }
+  if (std::count_if(options.listFiles.begin(), options.listFiles.end(),
+                    [&](const ListFile& list) { return isStdin(list.path); }) > 1) {
+    error = "standard input can be read as one list only";
+    return false;
+  }
+  if (FiltersStandardInput(options) && (options.listOnly || options.check || options.dryRun)) {
+    error = std::string("- writes its result to standard output; it does not go with ") +
+            (options.listOnly ? "--list-only"
+             : options.check  ? "--check"
+                              : "--dry-run");
+    return false;
+  }
+  if (!options.stdinName.empty() && !FiltersStandardInput(options)) {
+    error = "--stdin-name goes with - as the only path";
     return false;
   }
   if (options.nullSeparated && !options.listOnly) {

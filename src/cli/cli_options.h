@@ -17,9 +17,16 @@ struct ListFile {
   bool nulSeparated = false;
 };
 
+// The path that stands for standard input and output: as the only path, the
+// text is compacted from one to the other; as a list file, the list is read
+// from standard input.
+inline constexpr const char* kStandardStreams = "-";
+
 struct Options {
   std::vector<std::string> paths;     // as given: host or Windows-style
   std::vector<ListFile> listFiles;    // --list FILE and --list0 FILE, in order
+  std::vector<std::string> excludes;  // --exclude MASK: names passed over in folder searches
+  std::string stdinName;              // --stdin-name: names standard input in messages
   std::string masks = kDefaultMasks;  // --mask: what a folder is searched for
   bool recurse = true;                // --no-recurse clears it
   bool followLinks = false;           // --follow-links: search through symbolic links
@@ -37,6 +44,11 @@ struct Options {
   bool help = false;
   bool version = false;
 };
+
+// "-" is the only path: standard input is compacted to standard output.
+inline bool FiltersStandardInput(const Options& options) {
+  return options.paths.size() == 1 && options.paths[0] == kStandardStreams;
+}
 
 // Parses argv; false with `error` set on a usage error.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);

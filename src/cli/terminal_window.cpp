@@ -12,16 +12,23 @@
 namespace trimwell::cli {
 namespace {
 
-std::string WithNewlines(std::string text) {
-  for (char& c : text)
-    if (c == '\r') c = '\n';
-  return text;
-}
-
 std::string Megabytes(double bytes) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f MB", bytes / 1e6);
   return buf;
+}
+
+constexpr const char* kTerminalQuestion =
+    "Type y and Enter if you are sure all files you want to compress are HTML based "
+    "files\n(HTML, ASP, PHP, etc.). A non-HTML file (Image Files, Word Documents, etc.) will be "
+    "damaged.";
+
+}  // namespace
+
+std::string WithNewlines(std::string text) {
+  for (char& c : text)
+    if (c == '\r') c = '\n';
+  return text;
 }
 
 const char* Describe(CompressOutcome outcome) {
@@ -46,12 +53,6 @@ const char* Describe(CompressOutcome outcome) {
   }
 }
 
-constexpr const char* kTerminalQuestion =
-    "Type y and Enter if you are sure all files you want to compress are HTML based "
-    "files\n(HTML, ASP, PHP, etc.). A non-HTML file (Image Files, Word Documents, etc.) will be "
-    "damaged.";
-
-// What happened to a file, as --verbose tells it.
 std::string Outcome(const CompressResult& result) {
   std::string what;
   switch (result.outcome) {
@@ -80,6 +81,8 @@ std::string Outcome(const CompressResult& result) {
   }
   return what;
 }
+
+namespace {
 
 const char* SignalName(int signal) {
   switch (signal) {

@@ -17,6 +17,14 @@ struct BatchEntry {
   std::string display;  // as the user wrote it
 };
 
+// The report's text with a line break for each lone CR.
+std::string WithNewlines(std::string text);
+// What an outcome worth telling says ("skipped: holds a NUL byte ..."); null
+// for the others (rewritten, not shorter, empty).
+const char* Describe(CompressOutcome outcome);
+// What happened to a file, as --verbose tells it.
+std::string Outcome(const CompressResult& result);
+
 // What the command line asks of the run's output.
 struct TerminalSettings {
   bool assumeYes = false;  // --yes: no question

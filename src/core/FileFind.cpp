@@ -287,7 +287,9 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   for (size_t k = 0; k < matches.size() && !Stop; ++k) {
     const ListedEntry& entry = listing->Entries[matches[k]];
     if (!IsDotEntry(entry.Name)) {
-      if (entry.IsLink && !FollowLinks) {
+      if (IsExcluded(entry.Name)) {
+        PassOver(folder, entry, TPassOverReason::Excluded);
+      } else if (entry.IsLink && !FollowLinks) {
         PassOver(folder, entry, TPassOverReason::Link);
       } else if (entry.LinkRefused) {
         PassOver(folder, entry, TPassOverReason::LinkRefused);
@@ -324,7 +326,9 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
     const ListedEntry& entry = listing->Entries[folders[k]];
     if (!IsDotEntry(entry.Name) && RecurseSubFolders) {
       TFindData id = entry.FindData();
-      if (id.IsLink && !FollowLinks) {
+      if (IsExcluded(entry.Name)) {
+        PassOver(folder, entry, TPassOverReason::Excluded);
+      } else if (id.IsLink && !FollowLinks) {
         PassOver(folder, entry, TPassOverReason::Link);
       } else if (entry.LinkRefused) {
         PassOver(folder, entry, TPassOverReason::LinkRefused);
@@ -365,6 +369,11 @@ bool TFileSearch::IsSearchable(const platform::FolderListing& listing, const std
   if (!listing.PseudoFileSystem) return true;
   if (OnPassOver) OnPassOver(ParentOf(folder), Detached(info), TPassOverReason::PseudoFileSystem);
   return false;
+}
+
+bool TFileSearch::IsExcluded(const std::string& name) const {
+  return std::any_of(ExcludeNames.begin(), ExcludeNames.end(),
+                     [&](const std::string& mask) { return platform::MatchesMask(name, mask); });
 }
 
 void TFileSearch::PassOver(const std::string& folder, const ListedEntry& entry,

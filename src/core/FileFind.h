@@ -38,6 +38,9 @@ enum class TPassOverReason {
   // A folder on a kernel interface file system (proc, sysfs and the like),
   // also when a followed link leads there: never searched.
   PseudoFileSystem,
+  // A name that matches one of ExcludeNames: a file not reported, a folder
+  // not entered.
+  Excluded,
 };
 // Raised for an entry passed over: `fullpath` is the folder that holds it,
 // ending with its separator, and info.Name the entry's name as the host has
@@ -69,6 +72,11 @@ class TFileSearch {
   // rewrite would refuse (another user's, to what she does not own) is
   // passed over.
   bool FollowLinks = false;
+  // Name masks ("node_modules", "*.min.*": "*" and "?" as in the search
+  // masks, ASCII case ignored) of the files and folders met in the search
+  // that are passed over. The starting folder is searched whatever its name.
+  // None by default.
+  std::vector<std::string> ExcludeNames;
   TFindFileEvent OnFileFind;
   TChangeFolderEvent OnChangeFolder;
   TPassOverEvent OnPassOver;
@@ -135,6 +143,7 @@ class TFileSearch {
                       const TSearchRec& info);
   bool IsSearchable(const platform::FolderListing& listing, const std::string& folder,
                     const TSearchRec& info);
+  bool IsExcluded(const std::string& name) const;
   void PassOver(const std::string& folder, const platform::ListedEntry& entry,
                 TPassOverReason reason);
   void Dispatch() {

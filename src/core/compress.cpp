@@ -8,10 +8,6 @@
 #include "platform/files.h"
 
 namespace trimwell {
-namespace {
-// The largest file that is ever rewritten: sizes must fit a signed 32-bit count.
-constexpr int64_t kLargestRewritable = INT32_MAX;
-}  // namespace
 
 int64_t MeasureFileSize(const std::string& path) {
   int64_t size = platform::FileSize(path, platform::ShareMode::Measure);
@@ -65,6 +61,34 @@ bool IsFailure(CompressOutcome outcome) {
 
 namespace {
 
+// The rules for a text read whole, whose bytes the scan gave as `held`:
+// true, with the shorter text in `compacted`, when it is to be rewritten.
+bool CompactWhole(std::string_view bytes, unsigned held, const CompressOptions& options,
+                  ProgressSink* progress, std::string& compacted, CompressResult& result) {
+  result.size = static_cast<int64_t>(bytes.size());
+  // Stripping an escape or shift byte would turn the text after it into
+  // other characters.
+  if ((held & kHoldsShift) &&
+      (options.keepBlocks ? StripsShiftBytesKeepingBlocks(bytes) : StripsShiftBytes(bytes))) {
+    result.outcome = CompressOutcome::HoldsShift;
+    return false;
+  }
+
+  CompactionStats stats = CompactUnder(bytes, compacted, options, progress);
+  if (options.noticeBlocks && !options.keepBlocks)
+    result.losesBlock = FirstBlockLosingIndentation(bytes);
+  result.newSize = static_cast<int64_t>(compacted.size());
+  if (stats.lines == 0) {
+    result.outcome = CompressOutcome::NoLines;
+    return false;
+  }
+  if (result.newSize >= result.size) {
+    result.outcome = CompressOutcome::NotShorter;
+    return false;
+  }
+  return true;
+}
+
 // Everything of CompressAndSave up to the rewrite. Gives true, with `result`
 // still to be completed, when the file is to be rewritten with `compacted`.
 bool CompactForRewrite(const std::string& path, ProgressSink& progress,
@@ -96,27 +120,7 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
     if (result.outcome != CompressOutcome::HoldsNul) result.error = error.message;
     return false;
   }
-  result.size = static_cast<int64_t>(bytes.size());
-  // Stripping an escape or shift byte would turn the text after it into
-  // other characters.
-  if ((held & kHoldsShift) &&
-      (options.keepBlocks ? StripsShiftBytesKeepingBlocks(bytes) : StripsShiftBytes(bytes))) {
-    result.outcome = CompressOutcome::HoldsShift;
-    return false;
-  }
-
-  CompactionStats stats = CompactUnder(bytes, compacted, options, &progress);
-  if (options.noticeBlocks && !options.keepBlocks)
-    result.losesBlock = FirstBlockLosingIndentation(bytes);
-  result.newSize = static_cast<int64_t>(compacted.size());
-  if (stats.lines == 0) {
-    result.outcome = CompressOutcome::NoLines;
-    return false;
-  }
-  if (result.newSize >= result.size) {
-    result.outcome = CompressOutcome::NotShorter;
-    return false;
-  }
+  if (!CompactWhole(bytes, held, options, &progress, compacted, result)) return false;
   if (measured < 0 || result.newSize >= oldSize) {
     result.outcome = CompressOutcome::NotWritable;
     result.error =
@@ -193,6 +197,29 @@ CompressResult CompressAndStage(const std::string& path, ProgressSink& progress,
     staged = false;
     OutOfMemory(result);
   }
+  return result;
+}
+
+CompressResult CompressText(std::string_view text, std::string& out,
+                            const CompressOptions& options) {
+  CompressResult result;
+  out.clear();
+  result.size = static_cast<int64_t>(text.size());
+  result.measured = result.size;
+  try {
+    unsigned held = ScanHeldBytes(text.data(), text.data() + text.size());
+    if (held & kHoldsNul) {
+      result.outcome = CompressOutcome::HoldsNul;
+    } else if (result.size > kLargestRewritable) {
+      result.outcome = CompressOutcome::TooLarge;
+    } else if (CompactWhole(text, held, options, nullptr, out, result)) {
+      result.outcome = options.dryRun ? CompressOutcome::WouldRewrite : CompressOutcome::Rewritten;
+      return result;
+    }
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(result);
+  }
+  out.clear();
   return result;
 }
 

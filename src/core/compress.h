@@ -12,6 +12,9 @@
 
 namespace trimwell {
 
+// The largest text that is ever rewritten: sizes must fit a signed 32-bit count.
+inline constexpr int64_t kLargestRewritable = INT32_MAX;
+
 // A file's size, opened for reading and writing while others may read and
 // write it; 0 when that fails (missing, a folder, read-only, in use).
 int64_t MeasureFileSize(const std::string& path);
@@ -80,6 +83,13 @@ std::vector<std::string> PossibleCompactions(std::string_view text);
 // strictly shorter than the size MeasureFileSize gave. Never throws.
 CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
                                const CompressOptions& options = {});
+
+// Compacts a text held in memory (trimwell-cli's standard input) by the
+// rules of CompressAndSave: HoldsNul, HoldsShift, TooLarge, NoLines or
+// NotShorter leave `out` empty; Rewritten (WouldRewrite in a dry run) puts
+// the shorter text in `out`. Never throws.
+CompressResult CompressText(std::string_view text, std::string& out,
+                            const CompressOptions& options = {});
 
 // CompressAndSave up to the rewrite, for a group commit: a file to rewrite
 // is left staged in `file` (platform::RewriteGroup), and the result then

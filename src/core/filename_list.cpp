@@ -17,15 +17,20 @@ int64_t LineAfter(std::string_view before) {
 
 }  // namespace
 
+void ParseFilenameList(std::string_view bytes, std::vector<std::string>& entries,
+                       int64_t* nulLine) {
+  entries = ReadTextLines(bytes);
+  if (nulLine) {
+    size_t nul = bytes.find('\0');
+    *nulLine = nul == std::string_view::npos ? 0 : LineAfter(bytes.substr(0, nul));
+  }
+}
+
 bool LoadFilenameList(const std::string& path, std::vector<std::string>& entries,
                       platform::IoError& error, int64_t* nulLine) {
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes, error, INT32_MAX)) return false;
-  entries = ReadTextLines(bytes);
-  if (nulLine) {
-    size_t nul = bytes.find('\0');
-    *nulLine = nul == std::string::npos ? 0 : LineAfter(std::string_view(bytes).substr(0, nul));
-  }
+  ParseFilenameList(bytes, entries, nulLine);
   return true;
 }
 
@@ -33,15 +38,19 @@ bool LoadNulSeparatedList(const std::string& path, std::vector<std::string>& ent
                           platform::IoError& error) {
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes, error, INT32_MAX)) return false;
+  ParseNulSeparatedList(bytes, entries);
+  return true;
+}
+
+void ParseNulSeparatedList(std::string_view bytes, std::vector<std::string>& entries) {
   entries.clear();
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\0', start);
-    if (end == std::string::npos) end = bytes.size();
-    if (end > start) entries.emplace_back(bytes, start, end - start);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (end > start) entries.emplace_back(bytes.substr(start, end - start));
     start = end + 1;
   }
-  return true;
 }
 
 bool SaveFilenameList(const std::string& path, const std::vector<std::string>& entries,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -22,6 +23,12 @@ bool LoadFilenameList(const std::string& path, std::vector<std::string>& entries
 // Line breaks belong to the names; empty entries are skipped.
 bool LoadNulSeparatedList(const std::string& path, std::vector<std::string>& entries,
                           platform::IoError& error);
+
+// The same two formats read from bytes already in memory (a list given on
+// standard input).
+void ParseFilenameList(std::string_view bytes, std::vector<std::string>& entries,
+                       int64_t* nulLine = nullptr);
+void ParseNulSeparatedList(std::string_view bytes, std::vector<std::string>& entries);
 
 // Writes the entries, each followed by CR LF, replacing the file safely.
 bool SaveFilenameList(const std::string& path, const std::vector<std::string>& entries,

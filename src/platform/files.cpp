@@ -90,7 +90,10 @@ bool ReadAll(int fd, const struct stat& st, std::string& bytes, int64_t maxSize,
       return FailWith(error, ECANCELED, "stopped while reading");
     }
     got += static_cast<size_t>(n);
-    if (static_cast<int64_t>(got) > maxSize) return FailWith(error, EFBIG, "file is too large");
+    if (static_cast<int64_t>(got) > maxSize) {
+      bytes.resize(got);  // what was read, for a caller that passes it on
+      return FailWith(error, EFBIG, "file is too large");
+    }
   }
   bytes.resize(got);
   return true;
@@ -170,6 +173,38 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error, 
     *stamp = StampOf(st);
   }
   return true;
+}
+
+bool ReadStandardInput(std::string& bytes, int64_t maxSize, IoError& error) {
+  struct stat st;
+  if (fstat(STDIN_FILENO, &st) != 0) return FailWith(error, errno);
+  if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
+  // Only a regular file's size tells what is coming; a pipe's is read as it
+  // comes, and the size check of ReadAll then happens as it grows.
+  if (!S_ISREG(st.st_mode)) st.st_size = 0;
+  return ReadAll(STDIN_FILENO, st, bytes, maxSize, error);
+}
+
+bool WriteStandardOutput(std::string_view bytes, IoError& error) {
+  while (!bytes.empty()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FailWith(error, errno);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool CopyStandardInputToOutput(IoError& error) {
+  std::string piece(kReadPiece, '\0');
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FailWith(error, errno);
+    if (n == 0) return true;
+    if (!WriteStandardOutput(std::string_view(piece.data(), static_cast<size_t>(n)), error))
+      return false;
+  }
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error,

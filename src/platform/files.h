@@ -50,6 +50,16 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error,
 bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error,
                  const FileStamp* expected = nullptr, bool createIfMissing = false);
 
+// Standard input and output as byte streams, for trimwell-cli in a pipeline.
+// Reads standard input to its end. More than `maxSize` bytes fail with
+// EFBIG, `bytes` then holding the first of them, so that the caller can
+// pass the input on whole (CopyStandardInputToOutput).
+bool ReadStandardInput(std::string& bytes, int64_t maxSize, IoError& error);
+// Writes `bytes` whole to standard output.
+bool WriteStandardOutput(std::string_view bytes, IoError& error);
+// Copies what is left of standard input to standard output.
+bool CopyStandardInputToOutput(IoError& error);
+
 // Looks at each piece of a file as it is read, while the piece is still in
 // the processor's cache; false stops the read, which then fails with
 // ECANCELED before the rest of the file is read or held.
