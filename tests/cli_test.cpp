@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -651,12 +652,13 @@ TEST_F(CliTest, ReportsUnreadableAndBinaryFilesOnStandardError) {
 
 // Files of the kernel's pseudo file systems are refused before the first
 // read: /proc/kmsg would block the run and take the kernel's messages away.
+// Also when any name is taken.
 TEST_F(CliTest, FilesOfPseudoFileSystemsAreNeverRead) {
   timeLimit_ = 20;
   for (const char* path : {"/proc/kmsg", "/proc/self/status", "/sys/kernel/uevent_seqnum"}) {
     SCOPED_TRACE(path);
     if (access(path, F_OK) != 0) continue;
-    CliRun run = Cli({"--yes", path});
+    CliRun run = Cli({"--yes", "--any-name", path});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.err, std::string(path) +
                            ": could not read: a file of a kernel pseudo file system (proc, "
@@ -1733,6 +1735,8 @@ TEST_F(CliTest, DrivesShowsVolumesWithLettersKeptFromRunToRun) {
   ASSERT_EQ(mount("site", site.c_str(), "tmpfs", 0, "size=1m"), 0);
   std::string shown = "/media/web\\011site";  // a tab would split the line
 
+  // --drives writes nothing: a run that writes remembers the letters given.
+  ASSERT_EQ(Cli({"--yes", File("a.html", "  <p>\n")}).status, 0);
   CliRun before = Cli({"--drives"});
   ASSERT_EQ(before.status, 0) << before.err;
   auto drives = DrivesByFolder(before.out);
@@ -1745,6 +1749,188 @@ TEST_F(CliTest, DrivesShowsVolumesWithLettersKeptFromRunToRun) {
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_FALSE(DrivesByFolder(after.out).count(first)) << after.out;
   EXPECT_EQ(DrivesByFolder(after.out)[shown], drives[shown]) << before.out << after.out;
+}
+
+// Every path under `root`, folders too.
+std::set<std::string> TreeOf(const fs::path& root) {
+  std::set<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    paths.insert(entry.path().string());
+  return paths;
+}
+
+// With a volume whose letter is not yet remembered, the modes that promise
+// to write nothing create no file anywhere, not the drive letter memory
+// either; a run that writes does create it.
+TEST_F(CliTest, ModesThatWriteNothingCreateNoFile) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  trimwell::test::MediaScaffold media;
+  ASSERT_TRUE(media.ok());
+  std::string stick = media.Folder("stick");
+  ASSERT_EQ(mount("stick", stick.c_str(), "tmpfs", 0, "size=1m"), 0);
+  fs::create_directories(dir_ / "config");
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  std::string loose = File("loose.html", "  <p>\n");
+  Spit(stick + "/page.html", "  <p>\n");
+  std::set<std::string> before = TreeOf(dir_), stickBefore = TreeOf(stick);
+  const std::vector<std::string> modes[] = {
+      {"--check", loose, stick}, {"--dry-run", loose}, {"--list-only", loose}, {"--drives"}};
+  for (const std::vector<std::string>& args : modes) {
+    CliRun run = Cli(args);
+    fs::remove(dir_ / ".out");
+    fs::remove(dir_ / ".err");
+    EXPECT_EQ(TreeOf(dir_), before) << testing::PrintToString(args) << run.err;
+    EXPECT_EQ(TreeOf(stick), stickBefore) << testing::PrintToString(args);
+  }
+  EXPECT_EQ(Slurp(loose), "  <p>\n");
+  CliRun run = Cli({"--yes", loose});
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir_ / "config/trimwell/drive-letters"));
+}
+
+TEST_F(CliTest, ListOnlySaysWhenANamedPathIsMissing) {
+  std::string here = File("here.html", "  <p>\n");
+  std::string missing = (dir_ / "gone.html").string(), missingToo = (dir_ / "gone.php").string();
+  std::string list = File("files.list", missingToo + "\n" + here + "\n");
+  CliRun run = Cli({"--list-only", missing, here, "--list", list});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, here + "\n" + here + "\n");
+  EXPECT_EQ(run.err, "trimwell-cli: " + missing + ": No such file or directory\ntrimwell-cli: " +
+                         missingToo + ": No such file or directory\n");
+}
+
+// A file named directly or in a list is compacted only when its name is one
+// the masks match; --any-name takes any. Folders are searched as before.
+TEST_F(CliTest, FilesNamedDirectlyMustHaveAWebSourceName) {
+  const std::string makefile = "all:\n\t\t\t\tcc -o x x.c\n", script = "def f():\n    return 1\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool compacted;  // Makefile and x.py lose their indentation
+    std::string err;
+  } cases[] = {
+      {{"--yes", "Makefile", "x.py"},
+       0,
+       false,
+       "Makefile: skipped: not a web source name; --any-name compacts it\n"
+       "x.py: skipped: not a web source name; --any-name compacts it\n"},
+      {{"--yes", "--list", "names.list"},
+       0,
+       false,
+       "Makefile: skipped: not a web source name; --any-name compacts it\n"
+       "x.py: skipped: not a web source name; --any-name compacts it\n"},
+      {{"--yes", "--quiet", "Makefile", "x.py"}, 0, false, ""},
+      {{"--check", "Makefile", "x.py"},
+       0,
+       false,
+       "Makefile: skipped: not a web source name; --any-name compacts it\n"
+       "x.py: skipped: not a web source name; --any-name compacts it\n"},
+      {{"--yes", "--any-name", "Makefile", "x.py"}, 0, true, ""},
+      {{"--yes", "--mask", "*.py;Makefile", "Makefile", "x.py"}, 0, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    fs::path work = dir_ / "work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    Spit(work / "Makefile", makefile);
+    Spit(work / "x.py", script);
+    Spit(work / "names.list", (work / "Makefile\n").string() + (work / "x.py\n").string());
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a == "Makefile" || a == "x.py" || a == "names.list") a = (work / a).string();
+    CliRun run = Cli(args);
+    std::string err = c.err;
+    for (const char* name : {"Makefile", "x.py"}) {
+      size_t at = 0;
+      while ((at = err.find(std::string(name) + ":", at)) != std::string::npos) {
+        err.insert(at, (work / "").string());
+        at += (work / "").string().size() + 1;
+      }
+    }
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(Slurp(work / "Makefile") == makefile, !c.compacted);
+    EXPECT_EQ(Slurp(work / "x.py") == script, !c.compacted);
+  }
+  // --list-only lists only what would be compacted.
+  std::string page = File("page.HTML", "  <p>\n");
+  CliRun run = Cli({"--list-only", (dir_ / "work/Makefile").string(), page});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, page + "\n");
+}
+
+// A check fails (2) on a file that is not compact but that a run would leave
+// so for a reason of its own; the rules on what is never rewritten are no
+// trouble.
+TEST_F(CliTest, CheckFailsOnLooseFilesThatARunWouldSkip) {
+  std::string linked = File("linked.html", "    <p>\n");
+  fs::create_hard_link(linked, dir_ / "other-name.html");
+  std::string compactLinked = File("compact-linked.html", "<p>\r\n");
+  fs::create_hard_link(compactLinked, dir_ / "other-compact.html");
+  std::string readOnly = File("readonly.html", "    <p>\n");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+  std::string nul = File("nul.html", std::string("  a\0b\n", 6));
+  std::string loose = File("loose.html", "    <p>\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{linked}, 2, linked + ": skipped: has 2 hard links\n"},
+      {{"--quiet", linked, loose}, 2, linked + ": skipped: has 2 hard links\n"},
+      {{compactLinked}, 0, ""},
+      {{readOnly, nul},
+       0,
+       readOnly + ": skipped: file is read-only\n" + nul +
+           ": skipped: holds a NUL byte (binary or 16-bit text)\n"},
+      {{readOnly, loose}, 1, readOnly + ": skipped: file is read-only\n"},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.begin(), "--check");
+    CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args) << run.err;
+    EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
+  }
+  EXPECT_EQ(Slurp(linked), "    <p>\n");
+}
+
+TEST_F(CliTest, ShortOptionsTogetherTyposAndDumbTerminals) {
+  std::string a = File("a.html", "  <p>\n"), b = File("b.php", "  <?php ?>\n");
+  CliRun run = Cli({"--list-only", "-0v", a, b});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, a + std::string(1, '\0') + b + std::string(1, '\0'));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--chek", a}, "trimwell-cli: unknown option --chek; did you mean --check?\n"},
+      {{"--dryrun", a}, "trimwell-cli: unknown option --dryrun; did you mean --dry-run?\n"},
+      {{"--mask-all", a}, "trimwell-cli: unknown option --mask-all\n"},
+      {{"-0x", "--list-only", a}, "trimwell-cli: unknown option -x in -0x\n"},
+  };
+  for (const Case& c : cases) {
+    run = Cli(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err + "Try 'trimwell-cli --help'.\n");
+  }
+  // On a terminal the progress bar is redrawn in place; on a dumb one no
+  // cursor code is written.
+  const char* given = getenv("TERM");
+  std::string before = given ? given : "";
+  for (const char* term : {"xterm", "dumb"}) {
+    setenv("TERM", term, 1);
+    run = OnTerminal({"--yes", a, b});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find('\033') != std::string::npos, std::string(term) != "dumb") << run.out;
+    File("a.html", "  <p>\n");
+    File("b.php", "  <?php ?>\n");
+  }
+  if (given)
+    setenv("TERM", before.c_str(), 1);
+  else
+    unsetenv("TERM");
 }
 
 }  // namespace

@@ -191,6 +191,25 @@ bool ReadList(const cli::ListFile& list, std::vector<std::string>& listed, int64
   return read;
 }
 
+// Whether the last name of `path` matches one of `masks`, as a folder search
+// would find it. A file named on the command line or in a list is compacted
+// only then: a Makefile or a script named by mistake keeps its indentation.
+bool IsWebSourceName(const std::string& path, const std::string& masks) {
+  size_t cut = path.find_last_of("\\/");
+  size_t start = cut != std::string::npos ? cut + 1 : path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  return NameMatchesMasks(path.substr(start), masks);
+}
+
+// What --list-only says of a named path that is not there; empty when it is.
+std::string WhyNotThere(const std::string& path) {
+  TSearchRec rec;
+  int code = platform::LookUpEntry(path, platform::faAnyFile, rec);
+  if (code == 0) return {};
+  if (code == platform::kErrorFileNotFound || code == platform::kErrorPathNotFound)
+    return "No such file or directory";
+  return "cannot be looked up";
+}
+
 const char* DriveTypeName(platform::DriveType type) {
   switch (type) {
     case platform::DriveType::NoRootDir:
@@ -240,6 +259,9 @@ int main(int argc, char** argv) {
   cli::Options options;
   std::string error;
   if (!cli::ParseOptions(argc, argv, options, error)) return Usage(error);
+  // Set before anything names a path: naming one builds the drive table,
+  // which would remember the letters of new volumes on disk.
+  platform::SetDriveLetterMemorySaved(!options.WritesNothing());
   if (options.help) {
     std::cout << cli::UsageText();
     return 0;
@@ -258,11 +280,32 @@ int main(int argc, char** argv) {
   int unread = 0;
   bool searched = false;
   PassedOver passed;
+  // Files named directly (not found by a search) that are left alone.
+  int leftAlone = 0;
+  // A file named directly joins the batch when it is there (for --list-only)
+  // and its name is one the masks match (unless --any-name).
+  auto addNamed = [&](const std::string& path, const std::string& shown) {
+    if (options.listOnly) {
+      if (std::string why = WhyNotThere(path); !why.empty()) {
+        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": " << why << "\n";
+        ++unread;
+        return;
+      }
+    }
+    if (!options.anyName && !IsWebSourceName(path, options.masks)) {
+      if (!options.quiet)
+        std::cerr << ForStderr(shown)
+                  << ": skipped: not a web source name; --any-name compacts it\n";
+      ++leftAlone;
+      return;
+    }
+    entries.push_back({path, shown});
+  };
   for (const std::string& arg : options.paths) {
     std::string why;
     if (std::optional<std::string> path = EnginePath(arg, why)) {
       if (!platform::IsFolder(*path)) {
-        entries.push_back({*path, arg});
+        addNamed(*path, arg);
       } else if (AddFolderMatches(arg, *path, options, entries, passed)) {
         searched = true;
       } else {
@@ -298,7 +341,7 @@ int main(int argc, char** argv) {
     for (const std::string& entry : listed) {
       if (!list.nulSeparated && IsBlank(entry)) continue;
       if (std::optional<std::string> entryPath = EnginePath(entry, why)) {
-        entries.push_back({*entryPath, entry});
+        addNamed(*entryPath, entry);
       } else {
         std::cerr << ForStderr(entry) << ": could not read: " << ForStderr(why) << "\n";
         ++unread;
@@ -313,7 +356,8 @@ int main(int argc, char** argv) {
     return unread + leftovers ? kExitFailures : 0;
   }
   if (entries.empty()) {
-    if (!searched) return unread ? failed : Usage("no files given");
+    if (!searched && !leftAlone) return unread ? failed : Usage("no files given");
+    if (!searched) return unread ? failed : 0;
     if (!options.quiet) std::cerr << "trimwell-cli: no matching files found; nothing to do.\n";
     return unread ? failed : 0;
   }

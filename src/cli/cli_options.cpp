@@ -18,7 +18,9 @@ std::string UsageText() {
              "with the folders below it, for the names that match the masks; its\n"
              "matches join the batch in the order found, and matches that are folders\n"
              "are skipped. Symbolic links met in a folder are passed over (a folder\n"
-             "named on the command line may be one).\n"
+             "named on the command line may be one). A file named on the command line\n"
+             "or in a list is compacted only when its name matches the masks too;\n"
+             "others are left alone with a word (--any-name compacts them).\n"
              "\n"
              "With - as the only path, the text on standard input is compacted to\n"
              "standard output: the compacted text when it is shorter, else the input\n"
@@ -47,18 +49,25 @@ std::string UsageText() {
          "                 --exclude node_modules --exclude .git. None by default\n"
          "  --stdin-name NAME\n"
          "                 with -: the name that messages give the input\n"
+         "  --any-name     compact the files named on the command line or in a\n"
+         "                 list whatever their names (not only the masks' matches)\n"
          "  --no-recurse   search only the given folders, not the folders below them\n"
          "  --follow-links\n"
          "                 report linked files and search linked folders too\n"
          "  --list-only    print the files that would be compacted, one per line,\n"
-         "                 and do nothing else\n"
+         "                 and do nothing else; a path that is missing is said\n"
+         "                 so on standard error, and the exit status is 1\n"
          "  -0, --null     with --list-only: end each path with a NUL byte, not a\n"
          "                 line break (for xargs -0 and --list0)\n"
          "  --dry-run      report what would be saved; write nothing\n"
          "  --check        write nothing; print the files that would be rewritten,\n"
          "                 one per line, and exit as diff does: 0 when none would\n"
          "                 be, 1 when some would be, 2 when a file could not be\n"
-         "                 read, searched or checked (no question asked)\n"
+         "                 read, searched or checked, or is not compact but would\n"
+         "                 be left so (hard links, in use, immutable; not for\n"
+         "                 read-only files and those never rewritten: NUL bytes,\n"
+         "                 2 GiB, ISO-2022 text, names the masks do not match)\n"
+         "                 (no question asked)\n"
          "  -v, --verbose  after the run, print a line per file, in list order:\n"
          "                 its path, its size before and after, and what happened\n"
          "                 (rewritten, not shorter, skipped or failed, and why)\n"
@@ -73,13 +82,16 @@ std::string UsageText() {
          std::to_string(kDefaultJobs) +
          "); 1 works on the\n"
          "                 files one after another; output keeps the list's order\n"
-         "  --yes          confirm that every file is HTML based (no question asked)\n"
-         "  --quiet        print nothing but errors\n"
+         "  -y, --yes      confirm that every file is HTML based (no question asked)\n"
+         "  -q, --quiet    print nothing but errors\n"
          "  --drives       print the drives, one a line: letter, type, label or\n"
          "                 network name, and the host folder it stands for\n"
          "                 (tab-separated); paths like E:\\site mean that folder\n"
-         "  --help         show this text\n"
+         "  -h, --help     show this text\n"
          "  --version      show the version\n"
+         "Short options may be given together: -0v is -0 -v.\n"
+         "--dry-run, --check, --list-only and --drives write no file at all, also\n"
+         "not the drive letter memory (~/.config/trimwell/drive-letters).\n"
          "\n"
          "With --keep-pre, a block starts after the line that holds its opening\n"
          "tag (<pre ...> or <textarea ...>, any letter case, attributes allowed) or\n"
@@ -118,6 +130,82 @@ std::string UsageText() {
          "not be read, searched or checked, a --list held a NUL byte, temporary\n"
          "files of a killed run stay, or a usage error.\n";
 }
+
+namespace {
+
+// The options that take no value, long and short.
+bool SetFlag(const std::string& arg, Options& options) {
+  struct Flag {
+    const char* name;
+    const char* shortName;
+    bool Options::*field;
+    bool value;
+  };
+  static constexpr Flag kFlags[] = {
+      {"--no-recurse", nullptr, &Options::recurse, false},
+      {"--follow-links", nullptr, &Options::followLinks, true},
+      {"--list-only", nullptr, &Options::listOnly, true},
+      {"--null", "-0", &Options::nullSeparated, true},
+      {"--dry-run", nullptr, &Options::dryRun, true},
+      {"--check", nullptr, &Options::check, true},
+      {"--verbose", "-v", &Options::verbose, true},
+      {"--keep-pre", nullptr, &Options::keepPre, true},
+      {"--any-name", nullptr, &Options::anyName, true},
+      {"--yes", "-y", &Options::yes, true},
+      {"--quiet", "-q", &Options::quiet, true},
+      {"--drives", nullptr, &Options::drives, true},
+      {"--help", "-h", &Options::help, true},
+      {"--version", nullptr, &Options::version, true},
+  };
+  for (const Flag& flag : kFlags) {
+    if (arg == flag.name || (flag.shortName && arg == flag.shortName)) {
+      options.*flag.field = flag.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr const char* kLongOptions[] = {
+    "--list", "--list0",   "--mask",  "--no-recurse", "--follow-links", "--list-only",
+    "--null", "--dry-run", "--check", "--verbose",    "--keep-pre",     "--any-name",
+    "--jobs", "--yes",     "--quiet", "--drives",     "--help",         "--version",
+};
+
+// How many single-character edits turn `a` into `b`.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "; did you mean --check?" for an unknown long option a typo away from a
+// known one (its value, after "=", left out); empty when none is that close.
+std::string Suggestion(const std::string& arg) {
+  std::string name = arg.substr(0, arg.find('='));
+  if (name.rfind("--", 0) != 0) return {};
+  const char* best = nullptr;
+  size_t bestDistance = 3;  // at most two edits
+  for (const char* known : kLongOptions) {
+    size_t distance = EditDistance(name, known);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = known;
+    }
+  }
+  return best ? std::string("; did you mean ") + best + "?" : std::string();
+}
+
+}  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   bool onlyPaths = false;
@@ -211,35 +299,18 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.jobs = jobs;
-    } else if (arg == "--no-recurse") {
-      options.recurse = false;
-    } else if (arg == "--follow-links") {
-      options.followLinks = true;
-    } else if (arg == "--list-only") {
-      options.listOnly = true;
-    } else if (arg == "-0" || arg == "--null") {
-      options.nullSeparated = true;
-    } else if (arg == "--dry-run") {
-      options.dryRun = true;
-    } else if (arg == "--check") {
-      options.check = true;
-    } else if (arg == "--verbose" || arg == "-v") {
-      options.verbose = true;
-    } else if (arg == "--keep-pre") {
-      options.keepPre = true;
-    } else if (arg == "--yes" || arg == "-y") {
-      options.yes = true;
-    } else if (arg == "--quiet" || arg == "-q") {
-      options.quiet = true;
-    } else if (arg == "--drives") {
-      options.drives = true;
-    } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else {
-      error = "unknown option " + arg;
-      return false;
+    } else if (!SetFlag(arg, options)) {
+      if (arg[1] == '-' || arg.size() == 2) {
+        error = "unknown option " + arg + Suggestion(arg);
+        return false;
+      }
+      // Short flags given together: -0v is -0 -v.
+      for (size_t k = 1; k < arg.size(); ++k) {
+        if (!SetFlag(std::string("-") + arg[k], options)) {
+          error = std::string("unknown option -") + arg[k] + " in " + arg;
+          return false;
+        }
+      }
     }
   }
   if (options.drives && (!options.paths.empty() || !options.listFiles.empty())) {

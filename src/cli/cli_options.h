@@ -38,11 +38,16 @@ struct Options {
   bool verbose = false;  // --verbose: a line per file after the run
   bool keepPre = false;  // --keep-pre: lines inside <pre>, <textarea>, heredocs stay
   LineEndChoice lineEnds = LineEndChoice::CrLf;  // --line-ends=crlf|lf|keep
+  bool anyName = false;  // --any-name: files named directly need not match the masks
   bool yes = false;
   bool quiet = false;
   bool drives = false;  // --drives: print the drive table
   bool help = false;
   bool version = false;
+
+  // The modes that promise to write nothing, anywhere: no file they name and
+  // no file of the program's own (the drive letter memory) is created.
+  bool WritesNothing() const { return listOnly || dryRun || check || drives; }
 };
 
 // "-" is the only path: standard input is compacted to standard output.

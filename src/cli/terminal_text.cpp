@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace trimwell::cli {
 namespace {
 
@@ -41,6 +44,14 @@ std::string ForStdout(std::string_view text) {
 std::string ForStderr(std::string_view text) {
   static const bool terminal = isatty(STDERR_FILENO);
   return terminal ? EscapeControlBytes(text) : std::string(text);
+}
+
+bool StderrTakesCursorCodes() {
+  static const bool takes = [] {
+    const char* term = std::getenv("TERM");
+    return isatty(STDERR_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
+  }();
+  return takes;
 }
 
 }  // namespace trimwell::cli

@@ -18,4 +18,9 @@ std::string EscapeControlBytes(std::string_view text);
 std::string ForStdout(std::string_view text);
 std::string ForStderr(std::string_view text);
 
+// Whether standard error is a terminal that takes cursor codes (a progress
+// bar redrawn in place): not a pipe or file, and not TERM=dumb, which shows
+// such codes as text.
+bool StderrTakesCursorCodes();
+
 }  // namespace trimwell::cli

@@ -100,7 +100,7 @@ const char* SignalName(int signal) {
 // Said right before a stop that met a read that did not return ends the run
 // at once, without its report.
 void TellStoppedAtOnce(int signal) {
-  std::string text = std::string(isatty(STDERR_FILENO) ? "\r\033[K" : "") +
+  std::string text = std::string(StderrTakesCursorCodes() ? "\r\033[K" : "") +
                      "trimwell-cli: interrupted by " + SignalName(signal) +
                      " while a file was being read; stopped at once: the files not yet "
                      "rewritten keep their old bytes\n";
@@ -112,7 +112,7 @@ void TellStoppedAtOnce(int signal) {
 TerminalWindow::TerminalWindow(std::vector<BatchEntry> entries, const TerminalSettings& settings)
     : entries_(std::move(entries)),
       settings_(settings),
-      showBar_(!settings.quiet && isatty(STDERR_FILENO)),
+      showBar_(!settings.quiet && StderrTakesCursorCodes()),
       start_(std::chrono::steady_clock::now()),
       lastDraw_() {}
 
@@ -208,7 +208,10 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
   }
   if (!result.folderError.empty()) FolderNotFlushed(path, shown, result.folderError);
   if (const char* what = Describe(result.outcome)) {
-    bool failure = IsFailure(result.outcome);
+    // A check fails on every file it cannot vouch for, also one a run skips
+    // (hard links); a read-only file is left alone by rule.
+    bool failure = settings_.check ? IsCheckTrouble(result) : IsFailure(result.outcome);
+    if (settings_.check && result.readOnly) what = "skipped";
     if (failure) ++failures_;
     if (failure || !settings_.quiet) {
       ClearBar();

@@ -95,6 +95,15 @@ std::vector<std::string> SplitSearchPatterns(const std::string& searchFile) {
   return patterns;
 }
 
+bool NameMatchesMasks(const std::string& name, const std::string& masks) {
+  for (const std::string& pattern :
+       SplitSearchPatterns(masks.substr(0, TFileSearch::kMaxSearchFile))) {
+    std::string mask = pattern.substr(FolderPartLength(pattern));
+    if (!mask.empty() && platform::MatchesMask(name, mask)) return true;
+  }
+  return false;
+}
+
 // A folder's listing, kept for the later patterns of the same search that
 // walk the same tree, with the kept listings of its sub-folders.
 struct TFileSearch::KeptFolder {

@@ -55,6 +55,11 @@ using TPassOverEvent =
 // *.js" gives C:\Web\*.htm, C:\Web\css\*.css and C:\Web\css\*.js.
 std::vector<std::string> SplitSearchPatterns(const std::string& searchFile);
 
+// Whether a search for `masks` (as SetSearchFolder takes them) would report
+// an entry named `name`: one of the masks, without its folder part, matches
+// it. A mask that is only a folder part matches nothing.
+bool NameMatchesMasks(const std::string& name, const std::string& masks);
+
 class TFileSearch {
  public:
   static constexpr size_t kMaxSearchFile = 255;

@@ -59,6 +59,11 @@ bool IsFailure(CompressOutcome outcome) {
          outcome == CompressOutcome::ReplaceFailed;
 }
 
+bool IsCheckTrouble(const CompressResult& result) {
+  if (result.outcome == CompressOutcome::HardLinked) return true;
+  return IsFailure(result.outcome) && !result.readOnly;
+}
+
 namespace {
 
 // The rules for a text read whole, whose bytes the scan gave as `held`:
@@ -125,12 +130,14 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
     result.outcome = CompressOutcome::NotWritable;
     result.error =
         measured < 0 ? measureError.message : "file changed while it was being compacted";
+    result.readOnly = measured < 0 && measureError.code == EACCES;
     return false;
   }
   if (!file.CheckReplaceable(error)) {
     result.outcome =
         error.code == EMLINK ? CompressOutcome::HardLinked : CompressOutcome::NotWritable;
     result.error = error.message;
+    result.readOnly = error.code == EACCES;
     return false;
   }
   if (options.dryRun) {

@@ -48,6 +48,9 @@ struct CompressResult {
   // Rewritten without a lease (the file system or the owner gives none):
   // another program's write is then seen only by the last check before the swap.
   bool withoutLease = false;
+  // NotWritable because nobody may write the file (no write permission bit,
+  // or none for this user): a rule, not trouble, for a check.
+  bool readOnly = false;
   // What MeasureFileSize gave for the file as the compaction began.
   int64_t measured = 0;
   // With noticeBlocks: the first block (core/preformatted.h) whose leading
@@ -103,5 +106,12 @@ void FinishStaged(CompressResult& result, const platform::FileRewrite& file,
 
 // True for outcomes that the user should hear about as a failure.
 bool IsFailure(CompressOutcome outcome);
+
+// True when a check (a dry run that must not pass a file a run would leave
+// loose) cannot vouch for the file: it could not be read, or a run would
+// leave it alone although it is not compact for a reason other than the
+// rules on what is never rewritten (a NUL byte, 2 GiB or more, escape-coded
+// text, read-only): hard links, in use, immutable, a failed rewrite.
+bool IsCheckTrouble(const CompressResult& result);
 
 }  // namespace trimwell

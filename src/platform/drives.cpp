@@ -60,6 +60,7 @@ struct Table {
   std::vector<ShareRoot> shares;
   LetterMemory memory;
   std::string memoryFile;  // as set; empty for the default
+  bool saveMemory = true;  // whether a rebuild writes the memory file
   std::vector<std::string> problems;
 };
 
@@ -293,7 +294,7 @@ VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders&
       if (is) changes.arrived |= 1u << (c - 'A');
     }
     t.built = true;
-    if (t.memory.changed && t.memory.savable && !memoryFile.empty()) {
+    if (t.memory.changed && t.memory.savable && t.saveMemory && !memoryFile.empty()) {
       file = memoryFile;
       text = MemoryText(t.memory);
     }
@@ -336,6 +337,12 @@ void SetDriveLetterMemoryFile(const std::string& hostPath) {
   std::lock_guard lock(t.mutex);
   t.memoryFile = hostPath;
   t.memory = LetterMemory{};
+}
+
+void SetDriveLetterMemorySaved(bool saved) {
+  Table& t = TheTable();
+  std::lock_guard lock(t.mutex);
+  t.saveMemory = saved;
 }
 
 std::vector<std::string> DriveTableProblems() {

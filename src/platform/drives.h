@@ -81,6 +81,11 @@ std::string DriveLetterMemoryFile();
 // Uses another memory file (empty: the default one). The letters remembered
 // are read from it anew at the next rebuild, as at a program start.
 void SetDriveLetterMemoryFile(const std::string& hostPath);
+// Whether a rebuild writes the letters it gives new volumes to the memory
+// file (on by default). Off for runs that promise to write nothing: the
+// letters remembered are still read and given, new ones are kept only for
+// this process.
+void SetDriveLetterMemorySaved(bool saved);
 
 // What the last rebuild could not read or write: broken mount table lines, a
 // broken or unwritable letter memory file, volumes left without a letter.
