@@ -99,8 +99,6 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
   }
 
   CompactionStats stats = CompactUnder(bytes, compacted, options, &progress);
-  if (options.noticeBlocks && !options.keepBlocks)
-    result.losesBlock = FirstBlockLosingIndentation(bytes);
   result.newSize = static_cast<int64_t>(compacted.size());
   if (stats.lines == 0) {
     result.outcome = CompressOutcome::NoLines;
@@ -110,6 +108,9 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
     result.outcome = CompressOutcome::NotShorter;
     return false;
   }
+  // Asked of the files that would be rewritten only: the others lose nothing.
+  if (options.noticeBlocks && !options.keepBlocks)
+    result.losesBlock = FirstBlockLosingIndentation(bytes);
   if (measured < 0 || result.newSize >= oldSize) {
     result.outcome = CompressOutcome::NotWritable;
     result.error =
