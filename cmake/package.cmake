@@ -88,4 +88,9 @@ if(TRIMWELL_TESTS)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/man_and_completion_test.sh $<TARGET_FILE:trimwell-cli>
                    ${CMAKE_SOURCE_DIR}/packaging/trimwell-cli.bash ${package_dir}/trimwell-cli.1.gz
                    ${package_dir}/trimwell.1.gz)
+  # Every PHP file that parses before a compaction with --keep-pre parses after.
+  add_test(NAME php_lint
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/php_lint_test.sh $<TARGET_FILE:trimwell-cli>
+                   ${CMAKE_SOURCE_DIR})
+  set_tests_properties(php_lint PROPERTIES SKIP_RETURN_CODE 77)
 endif()

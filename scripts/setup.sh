@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth xdotool openbox x11-utils fontconfig imagemagick
   perl xdg-utils
+  # php -l checks that PHP still parses after a compaction with --keep-pre.
+  php-cli
   acl attr util-linux e2fsprogs mount
   # Making and checking the Debian package (lintian takes about a minute).
   dpkg-dev file help2man man-db desktop-file-utils appstream lintian

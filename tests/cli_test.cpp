@@ -470,6 +470,36 @@ TEST_F(CliTest, KeepPreKeepsTheLinesOfBlocksAndADryRunWarnsWithoutIt) {
             "<body>\r\n<pre>\r\n  int x;\r\n\r\n  }\r\n    </pre>\r\n<p>end</p>\r\n</body>\r\n");
 }
 
+// A real run without --keep-pre counts, in one line after the report, the
+// files rewritten that lost indentation inside blocks; a file with a block
+// that loses nothing, or that is not rewritten, is not counted.
+TEST_F(CliTest, ARealRunCountsTheFilesThatLostIndentationInsideBlocks) {
+  const std::string lost =
+      "trimwell-cli: 2 files lost the indentation inside <pre>, <textarea> or heredoc blocks; "
+      "--keep-pre keeps it\n";
+  for (std::string jobs : {"--jobs=1", "--jobs=3"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> files = {
+        File("pre.html", "  <pre>\n    x\n</pre>\n"),
+        File("area.php", "<textarea>\n\n</textarea>\n    <p>\n"),
+        File("intact.html", "    <pre>\nx\n</pre>\n"),
+        File("not-shorter.html", "<pre>\n x\n</pre>\n"),
+        File("plain.html", "    <p>\n"),
+    };
+    std::vector<std::string> args = {"--yes", jobs};
+    args.insert(args.end(), files.begin(), files.end());
+    CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, lost);
+    EXPECT_EQ(Slurp(files[0]), "<pre>\r\nx\r\n</pre>\r\n");
+  }
+  std::string pre = File("again.html", "  <pre>\n    x\n</pre>\n");
+  EXPECT_EQ(Cli({"--yes", "--quiet", pre}).err, "");
+  pre = File("again.html", "      <pre>\n    x\n</pre>\n");
+  EXPECT_EQ(Cli({"--yes", "--keep-pre", pre}).err, "");
+  EXPECT_EQ(Slurp(pre), "<pre>\r\n    x\r\n</pre>\r\n");
+}
+
 TEST_F(CliTest, CheckListsWhatWouldBeRewrittenAndExitsAsDiffDoes) {
   std::string compact = File("compact.html", "<p>\r\n");
   std::string loose = File("loose.html", "    <p>\n");

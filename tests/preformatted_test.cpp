@@ -57,6 +57,14 @@ TEST(KeepBlocksTest, LinesInsideBlocksKeepTheirLeadingBytesAndEmptyLines) {
        "<<<EOT\r\n <pre>\r\nEOT\r\nc\r\n", BlockKind::Heredoc},
       {"heredoc inside pre", "<pre>\n<<<A\n  </pre>\nA\n  x\n</pre>\n  y\n",
        "<pre>\r\n<<<A\r\n  </pre>\r\nA\r\n  x\r\n</pre>\r\ny\r\n", BlockKind::Heredoc},
+      // A PHP string can open a textarea the code then runs on in; a
+      // heredoc in it is still kept whole, or PHP finds its closer indented
+      // deeper than its body.
+      {"heredoc inside textarea",
+       "$t = '<textarea>';\n$p = <<<H\n    </textarea>\n    <pre>\n      x\n    H;\n  y\n",
+       "$t = '<textarea>';\r\n$p = <<<H\r\n    </textarea>\r\n    <pre>\r\n      x\r\n    "
+       "H;\r\n  y\r\n",
+       BlockKind::Heredoc},
       {"not openers", "<<<EOT x\n  a\n<<<'EOT\n  b\n<<<1A\n  c\n echo 1 <<< 2;\n  d\n",
        "<<<EOT x\r\na\r\n<<<'EOT\r\nb\r\n<<<1A\r\nc\r\necho 1 <<< 2;\r\nd\r\n", BlockKind::None},
       {"unclosed heredoc", "<<<EOT\n  a\n  EOTb\n", "<<<EOT\r\n  a\r\n  EOTb\r\n",

@@ -374,10 +374,9 @@ int main(int argc, char** argv) {
     compress.dryRun = settings.dryRun;
     compress.keepBlocks = options.keepPre;
     compress.lineEnds = options.lineEnds;
-    // Without --keep-pre, a dry run and --verbose tell which files lose the
-    // indentation of their <pre> blocks and the like.
-    compress.noticeBlocks =
-        !options.keepPre && !options.check && (options.dryRun || options.verbose);
+    // Without --keep-pre, a run tells which files lose, or how many lost,
+    // the indentation of their <pre> blocks and the like.
+    compress.noticeBlocks = !options.keepPre && !options.check && !options.quiet;
     if (!cli::CompressAllParallel(window, options.jobs, compress)) {
       if (window.refusedUnasked())
         std::cerr << "trimwell-cli: refusing to compress without confirmation: standard input "

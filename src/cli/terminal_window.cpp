@@ -169,6 +169,11 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   for (const std::string& line : perFile_) std::cout << line << "\n";
   std::cout << WithNewlines(text) << "\n" << std::flush;
   if (settings_.dryRun) std::cerr << "Dry run: no file was changed.\n";
+  // A dry run named these files one by one; a real run counts them once.
+  if (lostBlocks_ > 0)
+    std::cerr << "trimwell-cli: " << lostBlocks_ << (lostBlocks_ == 1 ? " file" : " files")
+              << " lost the indentation inside <pre>, <textarea> or heredoc blocks; --keep-pre "
+                 "keeps it\n";
 }
 
 // A folder whose flush failed after files in it were replaced is a failure
@@ -198,6 +203,8 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
   bytes_ += result.size;
   const std::string& shown = entries_[static_cast<size_t>(index)].display;
   if (result.outcome == CompressOutcome::WouldRewrite) wouldRewrite_.push_back(shown);
+  if (result.outcome == CompressOutcome::Rewritten && result.losesBlock != BlockKind::None)
+    ++lostBlocks_;
   // The sizes the file had and has, also where the report counts 0 for it
   // (a file that cannot be opened for writing).
   if (settings_.verbose) {

@@ -75,6 +75,7 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   int failures_ = 0;
   std::vector<std::string> perFile_;       // --verbose lines, in list order
   std::vector<std::string> wouldRewrite_;  // shown paths, in list order
+  int lostBlocks_ = 0;                     // files rewritten that lost indentation inside a block
   bool refusedUnasked_ = false;
   std::vector<BatchEntry> doneEntries_;  // swept beside before the report
   int leftovers_ = 0;

@@ -80,8 +80,6 @@ bool CompactWhole(std::string_view bytes, unsigned held, const CompressOptions& 
   }
 
   CompactionStats stats = CompactUnder(bytes, compacted, options, progress);
-  if (options.noticeBlocks && !options.keepBlocks)
-    result.losesBlock = FirstBlockLosingIndentation(bytes);
   result.newSize = static_cast<int64_t>(compacted.size());
   if (stats.lines == 0) {
     result.outcome = CompressOutcome::NoLines;
@@ -91,6 +89,9 @@ bool CompactWhole(std::string_view bytes, unsigned held, const CompressOptions& 
     result.outcome = CompressOutcome::NotShorter;
     return false;
   }
+  // Asked of the texts that would be rewritten only: the others lose nothing.
+  if (options.noticeBlocks && !options.keepBlocks)
+    result.losesBlock = FirstBlockLosingIndentation(bytes);
   return true;
 }
 

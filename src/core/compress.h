@@ -53,8 +53,9 @@ struct CompressResult {
   bool readOnly = false;
   // What MeasureFileSize gave for the file as the compaction began.
   int64_t measured = 0;
-  // With noticeBlocks: the first block (core/preformatted.h) whose leading
-  // whitespace or empty lines this compaction removes.
+  // With noticeBlocks, for a file that would be shorter: the first block
+  // (core/preformatted.h) whose leading whitespace or empty lines this
+  // compaction removes.
   BlockKind losesBlock = BlockKind::None;
 };
 

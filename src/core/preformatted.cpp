@@ -99,15 +99,20 @@ class BlockTracker {
       const void* found = std::memchr(line.data() + at, '<', line.size() - at);
       if (!found) return;
       at = static_cast<size_t>(static_cast<const char*>(found) - line.data());
-      BlockKind top = open_.empty() ? BlockKind::None : open_.back().kind;
-      if (top == BlockKind::Textarea) {
-        if (TagAt(line, at, "</textarea")) open_.pop_back();
-      } else if (line.compare(at, 3, "<<<") == 0) {
+      // A heredoc opener counts inside any block: a "<textarea>" or "<pre>"
+      // in a PHP string opens a block the PHP code runs on in, and the
+      // heredoc's body must stay whole wherever it starts.
+      if (line.compare(at, 3, "<<<") == 0) {
         std::string_view id = HeredocOpener(line, at);
         if (!id.empty()) {
           open_.push_back({BlockKind::Heredoc, std::string(id)});
           return;  // the opener ends the line
         }
+        continue;
+      }
+      BlockKind top = open_.empty() ? BlockKind::None : open_.back().kind;
+      if (top == BlockKind::Textarea) {
+        if (TagAt(line, at, "</textarea")) open_.pop_back();
       } else if (TagAt(line, at, "<pre")) {
         open_.push_back({BlockKind::Pre, {}});
       } else if (TagAt(line, at, "<textarea")) {
