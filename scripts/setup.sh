@@ -11,8 +11,9 @@ packages=(
   xvfb xauth xdotool openbox x11-utils fontconfig imagemagick
   perl xdg-utils
   acl attr util-linux e2fsprogs mount
-  # Making and checking the Debian package (lintian takes about a minute).
-  dpkg-dev file help2man man-db desktop-file-utils appstream lintian
+  # Making and checking the Debian packages (lintian takes about a minute;
+  # devscripts brings hardening-check).
+  dpkg-dev file help2man man-db desktop-file-utils appstream lintian devscripts
 )
 
 missing=()
