@@ -4,7 +4,9 @@
 # default). The build type keeps its own optimisation and debug information,
 # and fortify is left out of Debug builds, where it cannot work without
 # optimisation. Control-flow protection is added where the compiler knows it,
-# since dpkg-buildflags before 1.22 leaves it out. Without dpkg-buildflags
+# since dpkg-buildflags before 1.22 leaves it out (the binaries get its
+# endbr64 instructions, not the IBT/SHSTK note, which Debian 12's C start files
+# lack). Without dpkg-buildflags
 # (not a Debian system) the programs still get full RELRO and immediate binding.
 option(TRIMWELL_DEBIAN_BUILDFLAGS "Build with the hardening flags of dpkg-buildflags" ON)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)

@@ -4,7 +4,8 @@
 # into a scratch folder, trimwell-cli runs a small batch, the desktop entry,
 # man pages and AppStream metainfo validate, the Depends lines come from the
 # binaries (trimwell-cli's without desktop libraries), both programs pass
-# hardening-check and lintian --pedantic prints no error or warning. An
+# hardening-check (but for a note the system cannot give; see below) and
+# lintian --pedantic prints no error or warning. An
 # upgrade from 2.01, whose one package trimwell held both programs, runs in a
 # scratch dpkg root: the old package, then the new pair, then their removal.
 #   scripts/test_package.sh [BUILD-FOLDER [OLD-PACKAGE]]
@@ -119,12 +120,19 @@ for field in Breaks Replaces; do
 done
 ok "Depends: trimwell-cli: $cli_depends; trimwell: $gui_depends"
 
-# Debian's hardening: PIE, stack protector, fortify, full RELRO, immediate
-# binding and control-flow protection, read from the unpacked binaries.
+# Debian's hardening: PIE, stack protector, fortify, full RELRO and
+# immediate binding, read from the unpacked binaries. Control-flow protection
+# is compiled in (endbr64 at the entry of the programs' functions), but the
+# binaries cannot carry the IBT/SHSTK note that hardening-check looks for:
+# the linker sets it only when every object has it, and Debian 12's C start
+# files (Scrt1.o, crti.o, crtn.o) do not; so that note is not asked for.
 if command -v hardening-check >/dev/null; then
-  hardening-check "$root/cli/usr/bin/trimwell-cli" "$root/gui/usr/bin/trimwell" ||
+  hardening-check --nocfprotection "$root/cli/usr/bin/trimwell-cli" "$root/gui/usr/bin/trimwell" ||
     fail "hardening-check"
-  ok "hardening-check passes for both programs"
+  for program in "$root/cli/usr/bin/trimwell-cli" "$root/gui/usr/bin/trimwell"; do
+    (($(objdump -d "$program" | grep -c endbr64) > 200)) || fail "$program has no control-flow protection"
+  done
+  ok "hardening-check passes for both programs, and both have control-flow protection"
 else
   fail "hardening-check is not installed (devscripts; scripts/setup.sh installs it)"
 fi
