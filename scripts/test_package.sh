@@ -146,11 +146,16 @@ upgrade() {
   local deps
   deps=$( (dpkg-deb -f "$old_deb" Depends; echo ,; echo "$cli_depends", "$gui_depends") |
     tr ',|' '\n\n' | awk '{ print $1 }' | grep -v '^trimwell' | sort -u)
-  for dep in $deps; do dpkg-query -s "$dep" 2>/dev/null && echo; done >"$admin/status"
+  for dep in $deps; do
+    dpkg-query -s "$dep" 2>/dev/null && echo
+    touch "$admin/info/$dep.list" "$admin/info/$dep:$arch.list"
+  done >"$admin/status"
   dpkg_root() { dpkg --root="$sys" --force-script-chrootless --log=/dev/null "$@" >>"$root/dpkg.log" 2>&1; }
   dpkg_root -i "$old_deb" || { fail "installing the old package: $(cat "$root/dpkg.log")"; return; }
   [[ -f $sys/usr/bin/trimwell-cli ]] || fail "the old package has no /usr/bin/trimwell-cli"
-  dpkg_root -i "$cli_deb" "$gui_deb" || { fail "upgrading to the pair: $(cat "$root/dpkg.log")"; return; }
+  # As apt installs them: trimwell-cli breaks the old trimwell, which is
+  # deconfigured until its new version is in.
+  dpkg_root --auto-deconfigure -i "$cli_deb" "$gui_deb" || { fail "upgrading to the pair: $(cat "$root/dpkg.log")"; return; }
   for package in trimwell trimwell-cli; do
     [[ $(dpkg-query --admindir="$admin" -W -f='${Status} ${Version}' $package) == "install ok installed $version" ]] ||
       fail "after the upgrade $package is: $(dpkg-query --admindir="$admin" -W -f='${Status} ${Version}' $package)"
@@ -159,7 +164,7 @@ upgrade() {
   [[ $(dpkg-query --admindir="$admin" -S /usr/bin/trimwell-cli) == "trimwell-cli: /usr/bin/trimwell-cli" ]] ||
     fail "/usr/bin/trimwell-cli belongs to: $(dpkg-query --admindir="$admin" -S /usr/bin/trimwell-cli)"
   dpkg_root --purge trimwell trimwell-cli || { fail "removing the pair: $(cat "$root/dpkg.log")"; return; }
-  left=$(cd "$sys" && find usr -type f)
+  left=$(cd "$sys" && find . -path ./var -prune -o -type f -print)
   [[ -z $left ]] || fail "removing the pair leaves: $left"
   ok "2.01 upgrades to the pair in a scratch dpkg root, and the pair removes cleanly"
 }
