@@ -69,11 +69,12 @@ qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
 add_executable(trimwell src/app/main.cpp)
 target_link_libraries(trimwell PRIVATE trimwell_forms)
 target_compile_definitions(trimwell PRIVATE TRIMWELL_VERSION="${PROJECT_VERSION}")
-install(TARGETS trimwell RUNTIME DESTINATION bin)
+install(TARGETS trimwell RUNTIME DESTINATION bin COMPONENT desktop)
 # The desktop's menu entry and its icon.
-install(FILES desktop/trimwell.desktop DESTINATION share/applications)
-install(FILES art/trimwell.png DESTINATION share/icons/hicolor/32x32/apps)
-install(FILES art/trimwell-64.png DESTINATION share/icons/hicolor/64x64/apps RENAME trimwell.png)
+install(FILES desktop/trimwell.desktop DESTINATION share/applications COMPONENT desktop)
+install(FILES art/trimwell.png DESTINATION share/icons/hicolor/32x32/apps COMPONENT desktop)
+install(FILES art/trimwell-64.png DESTINATION share/icons/hicolor/64x64/apps RENAME trimwell.png
+        COMPONENT desktop)
 
 # Files that ship beside the executable, copied into the build on every build
 # (installed, they go to the documentation folder: see package.cmake).

@@ -1,35 +1,37 @@
-# The Debian package: `cmake --build build --target package` makes
-# trimwell_<version>_<arch>.deb in the build folder. Besides the programs and
-# the desktop entry (installed with their targets), it holds the man pages,
-# the bash completion, the AppStream metainfo and the documents.
+# The Debian packages: `cmake --build build --target package` makes, in the
+# build folder, trimwell-cli_<version>_<arch>.deb (the command-line program,
+# its man page and completion; no desktop libraries, so a CI machine installs
+# it alone) and trimwell_<version>_<arch>.deb (the desktop program, its
+# desktop entry, icons, metainfo and man page; it depends on trimwell-cli).
+# Each holds its own copyright and changelog.
 
-# This version's release date, for the AppStream metainfo and the Debian
-# changelog.
+# This version's release date, for the AppStream metainfo; the Debian
+# revision counts changes to the packages alone, and its date heads the
+# Debian changelog.
 set(TRIMWELL_RELEASE_DATE 2026-12-15)
 set(TRIMWELL_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
+set(TRIMWELL_DEBIAN_REVISION 2)
+set(TRIMWELL_PACKAGE_DATE_RFC2822 "Mon, 21 Dec 2026 12:00:00 +0000")
+set(TRIMWELL_PACKAGE_VERSION ${PROJECT_VERSION}-${TRIMWELL_DEBIAN_REVISION})
 set(CPACK_PACKAGE_CONTACT "Norvane Software <trimwell@norvane.example>")
-
-# The programs resolve their library symbols at start-up and then make the
-# relocation tables read-only, as Debian builds its binaries.
-foreach(program trimwell trimwell-cli)
-  target_link_options(${program} PRIVATE LINKER:-z,relro,-z,now)
-endforeach()
 
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
 set(package_dir ${CMAKE_BINARY_DIR}/package)
 
 # trimwell-cli(1) is made from the program's own --help and --version, so a
-# new option shows in it by itself; trimwell(1) is written by hand. Both are
+# new option shows in it by itself, with its examples, files, environment and
+# references from packaging/trimwell-cli.h2m; trimwell(1) is written by hand. Both are
 # compressed as Debian wants man pages (gzip -9n: no name, no time stamp).
 add_custom_command(
   OUTPUT ${package_dir}/trimwell-cli.1 ${package_dir}/trimwell-cli.1.gz
   COMMAND ${HELP2MAN} --no-info --section 1 --source "Trimwell ${PROJECT_VERSION}"
-          --name "compact web source files in place" --output ${package_dir}/trimwell-cli.1
-          $<TARGET_FILE:trimwell-cli>
+          --name "compact web source files in place"
+          --include ${CMAKE_SOURCE_DIR}/packaging/trimwell-cli.h2m
+          --output ${package_dir}/trimwell-cli.1 $<TARGET_FILE:trimwell-cli>
   COMMAND ${GZIP} -9n -c ${package_dir}/trimwell-cli.1 > ${package_dir}/trimwell-cli.1.gz
-  DEPENDS trimwell-cli
-  COMMENT "Making the man page trimwell-cli(1) from its --help")
+  DEPENDS trimwell-cli packaging/trimwell-cli.h2m
+  COMMENT "Making the man page trimwell-cli(1) from its --help and packaging/trimwell-cli.h2m")
 configure_file(packaging/trimwell.1 ${package_dir}/trimwell.1 @ONLY)
 add_custom_command(
   OUTPUT ${package_dir}/trimwell.1.gz
@@ -38,41 +40,43 @@ add_custom_command(
   COMMENT "Compressing the man page trimwell(1)")
 add_custom_target(trimwell_man_pages ALL
   DEPENDS ${package_dir}/trimwell-cli.1.gz ${package_dir}/trimwell.1.gz)
-install(FILES ${package_dir}/trimwell-cli.1.gz ${package_dir}/trimwell.1.gz
-        DESTINATION share/man/man1)
+install(FILES ${package_dir}/trimwell-cli.1.gz DESTINATION share/man/man1 COMPONENT cli)
+install(FILES ${package_dir}/trimwell.1.gz DESTINATION share/man/man1 COMPONENT desktop)
 
 install(FILES packaging/trimwell-cli.bash DESTINATION share/bash-completion/completions
-        RENAME trimwell-cli)
+        RENAME trimwell-cli COMPONENT cli)
 
 configure_file(packaging/trimwell.metainfo.xml.in
                ${package_dir}/com.norvane.trimwell.metainfo.xml @ONLY)
-install(FILES ${package_dir}/com.norvane.trimwell.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${package_dir}/com.norvane.trimwell.metainfo.xml DESTINATION share/metainfo
+        COMPONENT desktop)
 
 # The documents, where Version History looks for them in an installed
-# program; the licence also as Debian's copyright file.
-install(FILES versions.txt license.txt DESTINATION share/doc/trimwell)
-install(FILES license.txt DESTINATION share/doc/trimwell RENAME copyright)
-# Debian's changelog of the package, pointing at the version history.
-configure_file(packaging/changelog.in ${package_dir}/changelog @ONLY)
+# program.
+install(FILES versions.txt license.txt DESTINATION share/doc/trimwell COMPONENT desktop)
+# Each package's copyright and Debian changelog (changelog.Debian.gz, as the
+# version has a Debian revision).
+configure_file(packaging/changelog.in ${package_dir}/changelog.Debian @ONLY)
 add_custom_command(
-  OUTPUT ${package_dir}/changelog.gz
-  COMMAND ${GZIP} -9n -c ${package_dir}/changelog > ${package_dir}/changelog.gz
-  DEPENDS ${package_dir}/changelog)
-add_custom_target(trimwell_changelog ALL DEPENDS ${package_dir}/changelog.gz)
-install(FILES ${package_dir}/changelog.gz DESTINATION share/doc/trimwell)
+  OUTPUT ${package_dir}/changelog.Debian.gz
+  COMMAND ${GZIP} -9n -c ${package_dir}/changelog.Debian > ${package_dir}/changelog.Debian.gz
+  DEPENDS ${package_dir}/changelog.Debian)
+add_custom_target(trimwell_changelog ALL DEPENDS ${package_dir}/changelog.Debian.gz)
+foreach(component_package cli:trimwell-cli desktop:trimwell)
+  string(REPLACE ":" ";" component_package ${component_package})
+  list(GET component_package 0 component)
+  list(GET component_package 1 package)
+  install(FILES packaging/copyright ${package_dir}/changelog.Debian.gz
+          DESTINATION share/doc/${package} COMPONENT ${component})
+endforeach()
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL cli desktop)
 set(CPACK_PACKAGE_NAME trimwell)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TRIMWELL_DEBIAN_REVISION})
 set(CPACK_PACKAGE_VENDOR "Norvane Software")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compact web source files in place")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Trimwell makes HTML, ASP, PHP and CFM files smaller in place: every line
-loses its leading whitespace and the lines that become empty are dropped.
-A file is rewritten only when it gets shorter.
-.
-The package holds the desktop program trimwell and the command-line
-program trimwell-cli for scripts, build pipelines and pre-commit hooks.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -81,6 +85,30 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_CLI_PACKAGE_NAME trimwell-cli)
+set(CPACK_DEBIAN_CLI_DESCRIPTION
+    "compact web source files in place (command line)
+Trimwell makes HTML, ASP, PHP and CFM files smaller in place: every line
+loses its leading whitespace and the lines that become empty are dropped.
+A file is rewritten only when it gets shorter.
+.
+This package holds trimwell-cli, the command-line program for scripts,
+build pipelines and pre-commit hooks; it needs no graphical session.")
+# Trimwell 2.01 shipped trimwell-cli in the package trimwell.
+set(CPACK_DEBIAN_CLI_PACKAGE_BREAKS "trimwell (<< ${TRIMWELL_PACKAGE_VERSION})")
+set(CPACK_DEBIAN_CLI_PACKAGE_REPLACES "trimwell (<< ${TRIMWELL_PACKAGE_VERSION})")
+
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME trimwell)
+set(CPACK_DEBIAN_DESKTOP_DESCRIPTION
+    "compact web source files in place (desktop program)
+Trimwell makes HTML, ASP, PHP and CFM files smaller in place: every line
+loses its leading whitespace and the lines that become empty are dropped.
+A file is rewritten only when it gets shorter.
+.
+This package holds the desktop program trimwell; the command-line program
+is in trimwell-cli.")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "trimwell-cli (= ${TRIMWELL_PACKAGE_VERSION})")
 include(CPack)
 
 if(TRIMWELL_TESTS)

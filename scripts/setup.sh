@@ -13,8 +13,9 @@ packages=(
   # php -l checks that PHP still parses after a compaction with --keep-pre.
   php-cli
   acl attr util-linux e2fsprogs mount
-  # Making and checking the Debian package (lintian takes about a minute).
-  dpkg-dev file help2man man-db desktop-file-utils appstream lintian
+  # Making and checking the Debian packages (lintian takes about a minute;
+  # devscripts brings hardening-check).
+  dpkg-dev file help2man man-db desktop-file-utils appstream lintian devscripts
 )
 
 missing=()
