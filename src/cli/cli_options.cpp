@@ -170,9 +170,10 @@ bool SetFlag(const std::string& arg, Options& options) {
 }
 
 constexpr const char* kLongOptions[] = {
-    "--list", "--list0",   "--mask",  "--no-recurse", "--follow-links", "--list-only",
-    "--null", "--dry-run", "--check", "--verbose",    "--keep-pre",     "--any-name",
-    "--jobs", "--yes",     "--quiet", "--drives",     "--help",         "--version",
+    "--list",      "--list0",   "--mask",       "--no-recurse", "--follow-links", "--list-only",
+    "--null",      "--dry-run", "--check",      "--verbose",    "--keep-pre",     "--any-name",
+    "--jobs",      "--yes",     "--quiet",      "--drives",     "--help",         "--version",
+    "--line-ends", "--exclude", "--stdin-name",
 };
 
 // How many single-character edits turn `a` into `b`.
@@ -208,6 +209,66 @@ std::string Suggestion(const std::string& arg) {
   return best ? std::string("; did you mean ") + best + "?" : std::string();
 }
 
+// The options that take a value, as "--name VALUE" or "--name=VALUE", and
+// what the value is, for the message when it is missing.
+struct ValueOption {
+  const char* name;
+  const char* needs;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--list", "a file name"},     {"--list0", "a file name"},
+    {"--mask", "a list of masks"}, {"--line-ends", "crlf, lf or keep"},
+    {"--exclude", "a name mask"},  {"--stdin-name", "a name"},
+    {"--jobs", "a number"},
+};
+
+const ValueOption* ValueOptionOf(const std::string& arg) {
+  for (const ValueOption& option : kValueOptions) {
+    std::string name = option.name;
+    if (arg == name || arg.rfind(name + "=", 0) == 0) return &option;
+  }
+  return nullptr;
+}
+
+// Takes the value of the option `name`; false with `error` set when it is
+// not one the option takes.
+bool SetValue(const std::string& name, const std::string& value, Options& options,
+              std::string& error) {
+  if (name == "--list" || name == "--list0") {
+    options.listFiles.push_back({value, name == "--list0"});
+  } else if (name == "--mask") {
+    options.masks = value;
+  } else if (name == "--line-ends") {
+    if (value == "crlf") {
+      options.lineEnds = LineEndChoice::CrLf;
+    } else if (value == "lf") {
+      options.lineEnds = LineEndChoice::Lf;
+    } else if (value == "keep") {
+      options.lineEnds = LineEndChoice::Keep;
+    } else {
+      error = "--line-ends needs crlf, lf or keep, not \"" + value + "\"";
+      return false;
+    }
+  } else if (name == "--exclude") {
+    if (value.empty() || value.find_first_of("/\\") != std::string::npos) {
+      error = "--exclude takes the mask of one name, not \"" + value + "\"";
+      return false;
+    }
+    options.excludes.push_back(value);
+  } else if (name == "--stdin-name") {
+    options.stdinName = value;
+  } else if (name == "--jobs") {
+    int jobs = 0;
+    auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+    if (failed != std::errc() || end != value.data() + value.size() || jobs < 1) {
+      error = "--jobs needs a whole number of 1 or more, not \"" + value + "\"";
+      return false;
+    }
+    options.jobs = jobs;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -218,90 +279,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.paths.push_back(arg);
     } else if (arg == "--") {
       onlyPaths = true;
-    } else if (arg == "--list" || arg.rfind("--list=", 0) == 0 || arg == "--list0" ||
-               arg.rfind("--list0=", 0) == 0) {
-      bool nulSeparated = arg.rfind("--list0", 0) == 0;
-      std::string name = nulSeparated ? "--list0" : "--list";
-      if (arg == name) {
-        if (i + 1 >= argc) {
-          error = name + " needs a file name";
-          return false;
-        }
-        options.listFiles.push_back({argv[++i], nulSeparated});
-      } else {
-        options.listFiles.push_back({arg.substr(name.size() + 1), nulSeparated});
-      }
-    } else if (arg == "--mask" || arg.rfind("--mask=", 0) == 0) {
-      if (arg == "--mask") {
-        if (i + 1 >= argc) {
-          error = "--mask needs a list of masks";
-          return false;
-        }
-        options.masks = argv[++i];
-      } else {
-        options.masks = arg.substr(std::strlen("--mask="));
-      }
-    } else if (arg == "--line-ends" || arg.rfind("--line-ends=", 0) == 0) {
-      std::string value;
-      if (arg == "--line-ends") {
-        if (i + 1 >= argc) {
-          error = "--line-ends needs crlf, lf or keep";
-          return false;
-        }
-        value = argv[++i];
-      } else {
-        value = arg.substr(std::strlen("--line-ends="));
-      }
-      if (value == "crlf") {
-        options.lineEnds = LineEndChoice::CrLf;
-      } else if (value == "lf") {
-        options.lineEnds = LineEndChoice::Lf;
-      } else if (value == "keep") {
-        options.lineEnds = LineEndChoice::Keep;
-      } else {
-        error = "--line-ends needs crlf, lf or keep, not \"" + value + "\"";
-        return false;
-      }
-    } else if (arg == "--exclude" || arg.rfind("--exclude=", 0) == 0 || arg == "--stdin-name" ||
-               arg.rfind("--stdin-name=", 0) == 0) {
-      bool exclude = arg.rfind("--exclude", 0) == 0;
-      std::string name = exclude ? "--exclude" : "--stdin-name";
+    } else if (const ValueOption* option = ValueOptionOf(arg)) {
+      std::string name = option->name;
       std::string value;
       if (arg == name) {
         if (i + 1 >= argc) {
-          error = name + (exclude ? " needs a name mask" : " needs a name");
+          error = name + " needs " + option->needs;
           return false;
         }
         value = argv[++i];
       } else {
         value = arg.substr(name.size() + 1);
       }
-      if (!exclude) {
-        options.stdinName = value;
-      } else if (value.empty() || value.find_first_of("/\\") != std::string::npos) {
-        error = "--exclude takes the mask of one name, not \"" + value + "\"";
-        return false;
-      } else {
-        options.excludes.push_back(value);
-      }
-    } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
-      std::string count;
-      if (arg == "--jobs") {
-        if (i + 1 >= argc) {
-          error = "--jobs needs a number";
-          return false;
-        }
-        count = argv[++i];
-      } else {
-        count = arg.substr(std::strlen("--jobs="));
-      }
-      int jobs = 0;
-      auto [end, failed] = std::from_chars(count.data(), count.data() + count.size(), jobs);
-      if (failed != std::errc() || end != count.data() + count.size() || jobs < 1) {
-        error = "--jobs needs a whole number of 1 or more, not \"" + count + "\"";
-        return false;
-      }
-      options.jobs = jobs;
+      if (!SetValue(name, value, options, error)) return false;
     } else if (!SetFlag(arg, options)) {
       if (arg[1] == '-' || arg.size() == 2) {
         error = "unknown option " + arg + Suggestion(arg);
