@@ -54,7 +54,6 @@ shown() {
 }
 state_of() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
 unminimised_count() { grep -c "^trimwell: Unminimised" "$trace" || true; }
-app_ended() { ! kill -0 "$app" 2>/dev/null; }
 
 # Minimises window $1 with xdotool; the dialog $2 and the main window must
 # both be shown again within 1 s, and still be a moment later.
@@ -114,11 +113,6 @@ xdotool windowactivate --sync "$about" 2>/dev/null || true
 xdotool key Return
 wait_for 10 no_visible_window '^About Trimwell$' || fail "Enter (OK) did not close the About box"
 
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-xdotool key alt+F4
-wait_for 20 app_ended || fail "the program still runs 20 s after its main window closed"
-status=0
-wait "$app" || status=$?
-[[ $status -eq 0 ]] || fail "the program ended with exit status $status"
+close_main_window
 ok "the dialogs close and closing the main window ends the program with exit status 0"
 echo "minimise: $passed passed, 0 failed"

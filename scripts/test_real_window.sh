@@ -127,7 +127,6 @@ traced_line() { grep -qxF -- "trimwell: $1" "$trace"; }
 traced_count() { grep -cxF -- "trimwell: $1" "$trace" || true; }
 stop_shown() { (($(traced_count "DF.BitBtn2 STOP") > $1)); }
 
-app_ended() { ! kill -0 "$app" 2>/dev/null; }
 
 # The countdown texts the splash has shown, in order.
 countdown() { sed -n 's/^trimwell: Splash\.Label5 //p' "$trace"; }
@@ -540,12 +539,7 @@ settings_are "$expected" || fail "settings.ini reads $(cat -A "$settings")"
 ok "the list holds the first $found of the $all matches in search order; settings.ini holds big, masks and sub-directories"
 
 # Closing the main window ends the program with status 0.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-xdotool key alt+F4
-wait_for 20 app_ended || fail "the program still runs 20 s after its main window closed"
-status=0
-wait "$app" || status=$?
-[[ $status -eq 0 ]] || fail "the program ended with exit status $status"
+close_main_window
 ok "closing the main window ends the program with exit status 0"
 
 echo "screenshots: $shots/{splash,main-window-list,compression-report,add-directory,add-directory-drives}.png"

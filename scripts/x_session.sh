@@ -38,3 +38,15 @@ start_program() {
   app=$!
   pids+=("$app")
 }
+app_ended() { ! kill -0 "$app" 2>/dev/null; }
+
+# Closes the main window ($main) from the keyboard; the program must then
+# end, with exit status 0.
+close_main_window() {
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  xdotool key alt+F4
+  wait_for 20 app_ended || fail "the program still runs 20 s after its main window closed"
+  local status=0
+  wait "$app" || status=$?
+  [[ $status -eq 0 ]] || fail "the program ended with exit status $status"
+}
