@@ -458,10 +458,11 @@ TEST_F(CliTest, KeepPreKeepsTheLinesOfBlocksAndADryRunWarnsWithoutIt) {
   std::string p = File("page.html", page);
   CliRun dry = Cli({"--dry-run", p});
   EXPECT_EQ(dry.status, 0);
-  EXPECT_EQ(dry.err, p + ": indentation inside <pre> will be lost (--keep-pre keeps it)\n"
-                         "Dry run: no file was changed.\n");
+  EXPECT_EQ(dry.err, "trimwell-cli: " + p +
+                         ": indentation inside <pre> will be lost (--keep-pre keeps it)\n"
+                         "trimwell-cli: dry run: no file was changed.\n");
   dry = Cli({"--dry-run", "--keep-pre", p});
-  EXPECT_EQ(dry.err, "Dry run: no file was changed.\n");
+  EXPECT_EQ(dry.err, "trimwell-cli: dry run: no file was changed.\n");
   EXPECT_EQ(Slurp(p), page);
 
   CliRun run = Cli({"--yes", "--keep-pre", p});
@@ -690,7 +691,7 @@ TEST_F(CliTest, FilesOfPseudoFileSystemsAreNeverRead) {
     if (access(path, F_OK) != 0) continue;
     CliRun run = Cli({"--yes", "--any-name", path});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.err, std::string(path) +
+    EXPECT_EQ(run.err, "trimwell-cli: " + std::string(path) +
                            ": could not read: a file of a kernel pseudo file system (proc, "
                            "sysfs and the like): not read\n");
   }
@@ -713,7 +714,7 @@ TEST_F(CliTest, CompactsTheMatchesOfAFolderAndSkipsMatchingFolders) {
   std::string site = Site();
   CliRun run = Cli({"--yes", site});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, site + "/blog/old.html: skipped: a folder\n");
+  EXPECT_EQ(run.err, "trimwell-cli: " + site + "/blog/old.html: skipped: a folder\n");
   EXPECT_EQ(Slurp(dir_ / "site/index.html"), "<p>\r\n");
   EXPECT_EQ(Slurp(dir_ / "site/about.php"), "<?php ?>\r\n");
   EXPECT_EQ(Slurp(dir_ / "site/blog/post.htm"), "<b>\r\n");
@@ -732,7 +733,7 @@ TEST_F(CliTest, ListOnlyPrintsTheBatchInSearchOrderAndChangesNothing) {
   // mask, through the whole tree, before those of the next mask.
   EXPECT_EQ(run.out, site + "/index.html\n" + site + "/blog/post.htm\n" + site + "/about.php\n" +
                          site + "/sub/x.cfm\n" + extra + "\n");
-  EXPECT_EQ(run.err, site + "/blog/old.html: skipped: a folder\n");
+  EXPECT_EQ(run.err, "trimwell-cli: " + site + "/blog/old.html: skipped: a folder\n");
   EXPECT_EQ(Slurp(dir_ / "site/index.html"), "  <p>\n");
 
   std::string relative = fs::relative(site).string();
@@ -830,13 +831,15 @@ TEST_F(CliTest, JobsGiveTheSameResultsAsOneFileAfterAnother) {
     Result four = runBatch({mode, "--jobs=4"});
     EXPECT_EQ(one.run.status, 1);  // the missing and the read-only file
     std::string b = batch.string();
-    EXPECT_EQ(one.run.err, b + "/hard.php: skipped: has 2 hard links\n" + b +
-                               "/missing.html: could not read: No such file or directory\n" + b +
-                               "/nul.asp: skipped: holds a NUL byte (binary or 16-bit text)\n" + b +
-                               "/readonly.htm: could not replace: file is read-only\n" + b +
-                               "/hard-link.php: skipped: has 2 hard links\n" + b +
-                               "/missing.html: could not read: No such file or directory\n" +
-                               (mode == "--dry-run" ? "Dry run: no file was changed.\n" : ""));
+    const std::string says = "trimwell-cli: " + b;
+    EXPECT_EQ(one.run.err,
+              says + "/hard.php: skipped: has 2 hard links\n" + says +
+                  "/missing.html: could not read: No such file or directory\n" + says +
+                  "/nul.asp: skipped: holds a NUL byte (binary or 16-bit text)\n" + says +
+                  "/readonly.htm: could not replace: file is read-only\n" + says +
+                  "/hard-link.php: skipped: has 2 hard links\n" + says +
+                  "/missing.html: could not read: No such file or directory\n" +
+                  (mode == "--dry-run" ? "trimwell-cli: dry run: no file was changed.\n" : ""));
     EXPECT_EQ(four.run.status, one.run.status);
     EXPECT_EQ(four.run.out, one.run.out);
     EXPECT_EQ(four.run.err, one.run.err);
@@ -922,7 +925,8 @@ TEST_F(CliTest, FollowedLinksNeverLeadIntoKernelFileSystems) {
   CliRun run = Cli({"--list-only", "--follow-links", site});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, a + "\n");
-  EXPECT_EQ(run.err, site + "/proc: skipped: a kernel interface file system, never searched\n");
+  EXPECT_EQ(run.err, "trimwell-cli: " + site +
+                         "/proc: skipped: a kernel interface file system, never searched\n");
 }
 
 // A folder is searched as named: ";" does not split it into a folder and
@@ -1021,11 +1025,11 @@ TEST_F(CliTest, NamesThatCannotBeSearchedAreReported) {
 
   CliRun run = Cli({"--yes", tree.Host("site")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, tree.Host("site/a\\b.htm") +
+  EXPECT_EQ(run.err, "trimwell-cli: " + tree.Host("site/a\\b.htm") +
                          ": could not read: the path cannot be named on any drive\n" +
-                         tree.Host(longest + "/n.htm") +
+                         "trimwell-cli: " + tree.Host(longest + "/n.htm") +
                          ": could not read: the path is longer than the system takes\n" +
-                         tree.Host("site/odd\\dir") +
+                         "trimwell-cli: " + tree.Host("site/odd\\dir") +
                          ": could not search: the path cannot be named on any drive\n");
   EXPECT_EQ(tree.Read("site/ok.htm"), "<p>\r\n");
 }
@@ -1046,7 +1050,7 @@ TEST_F(CliTest, ControlBytesInNamesAreEscapedOnATerminal) {
   CliRun run = OnTerminal({"--list-only", t});
   EXPECT_EQ(run.out, shownEvil + "\r\n" + shownC1 + "\r\n");  // the terminal ends lines CR LF
   run = OnTerminal({"--yes", "--quiet", t});
-  EXPECT_EQ(run.out, shownEvil + ": could not replace: file is read-only\r\n");
+  EXPECT_EQ(run.out, "trimwell-cli: " + shownEvil + ": could not replace: file is read-only\r\n");
   EXPECT_EQ(run.status, 1);
 
   EXPECT_EQ(Cli({"--list-only", t}).out, raw + "\n" + t + "/" + c1 + "\n");
@@ -1137,6 +1141,8 @@ TEST_F(CliTest, StandardInputIsCompactedToStandardOutput) {
       {{"--quiet", "-"}, "  <p>\n", "<p>\r\n", 0, ""},
       {{"--quiet", "-"}, "<p>\n", "<p>\n", 0, ""},  // CR LF would make it longer
       {{"--quiet", "-"}, "", "", 0, ""},
+      {{"--quiet", "--line-ends=lf", "-"}, "  <p>\r\n  <b>\n", "<p>\n<b>\n", 0, ""},
+      {{"--quiet", "--line-ends=keep", "-"}, "  <p>\r\n  <b>\n", "<p>\r\n<b>\r\n", 0, ""},
       {{"--keep-pre", "--quiet", "-"},
        "      <pre>\n  a\n\n</pre>\n",
        "<pre>\r\n  a\r\n\r\n</pre>\r\n",
@@ -1146,13 +1152,15 @@ TEST_F(CliTest, StandardInputIsCompactedToStandardOutput) {
        binary,
        binary,
        1,
-       "standard input: skipped: holds a NUL byte (binary or 16-bit text); passed through "
+       "trimwell-cli: standard input: skipped: holds a NUL byte (binary or 16-bit text); passed "
+       "through "
        "unchanged\n"},
       {{"--stdin-name", "page.php", "--quiet", "--", "-"},
        japanese,
        japanese,
        1,
-       "page.php: skipped: holds ISO-2022 escape or shift bytes; passed through unchanged\n"},
+       "trimwell-cli: page.php: skipped: holds ISO-2022 escape or shift bytes; passed through "
+       "unchanged\n"},
       {{"--verbose", "--stdin-name=a.htm", "-"},
        "  <b>\n",
        "<b>\r\n",
@@ -1843,19 +1851,19 @@ TEST_F(CliTest, FilesNamedDirectlyMustHaveAWebSourceName) {
       {{"--yes", "Makefile", "x.py"},
        0,
        false,
-       "Makefile: skipped: not a web source name; --any-name compacts it\n"
-       "x.py: skipped: not a web source name; --any-name compacts it\n"},
+       "trimwell-cli: Makefile: skipped: not a web source name; --any-name compacts it\n"
+       "trimwell-cli: x.py: skipped: not a web source name; --any-name compacts it\n"},
       {{"--yes", "--list", "names.list"},
        0,
        false,
-       "Makefile: skipped: not a web source name; --any-name compacts it\n"
-       "x.py: skipped: not a web source name; --any-name compacts it\n"},
+       "trimwell-cli: Makefile: skipped: not a web source name; --any-name compacts it\n"
+       "trimwell-cli: x.py: skipped: not a web source name; --any-name compacts it\n"},
       {{"--yes", "--quiet", "Makefile", "x.py"}, 0, false, ""},
       {{"--check", "Makefile", "x.py"},
        0,
        false,
-       "Makefile: skipped: not a web source name; --any-name compacts it\n"
-       "x.py: skipped: not a web source name; --any-name compacts it\n"},
+       "trimwell-cli: Makefile: skipped: not a web source name; --any-name compacts it\n"
+       "trimwell-cli: x.py: skipped: not a web source name; --any-name compacts it\n"},
       {{"--yes", "--any-name", "Makefile", "x.py"}, 0, true, ""},
       {{"--yes", "--mask", "*.py;Makefile", "Makefile", "x.py"}, 0, true, ""},
   };
@@ -1908,14 +1916,14 @@ TEST_F(CliTest, CheckFailsOnLooseFilesThatARunWouldSkip) {
     int status;
     std::string err;
   } cases[] = {
-      {{linked}, 2, linked + ": skipped: has 2 hard links\n"},
-      {{"--quiet", linked, loose}, 2, linked + ": skipped: has 2 hard links\n"},
+      {{linked}, 2, "trimwell-cli: " + linked + ": skipped: has 2 hard links\n"},
+      {{"--quiet", linked, loose}, 2, "trimwell-cli: " + linked + ": skipped: has 2 hard links\n"},
       {{compactLinked}, 0, ""},
       {{readOnly, nul},
        0,
-       readOnly + ": skipped: file is read-only\n" + nul +
+       "trimwell-cli: " + readOnly + ": skipped: file is read-only\n" + "trimwell-cli: " + nul +
            ": skipped: holds a NUL byte (binary or 16-bit text)\n"},
-      {{readOnly, loose}, 1, readOnly + ": skipped: file is read-only\n"},
+      {{readOnly, loose}, 1, "trimwell-cli: " + readOnly + ": skipped: file is read-only\n"},
   };
   for (Case& c : cases) {
     c.args.insert(c.args.begin(), "--check");

@@ -138,7 +138,8 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
     }
     std::string shown = lastShown + info.Name;
     if (info.Attr & platform::faDirectory) {
-      if (!options.quiet) std::cerr << ForStderr(shown) << ": skipped: a folder\n";
+      if (!options.quiet)
+        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: a folder\n";
       return;
     }
     entries.push_back({lastFolder + info.Name, std::move(shown)});
@@ -154,9 +155,10 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
       passed.links.insert(path);
     } else if (reason == TPassOverReason::PseudoFileSystem) {
       if (passed.kernel.insert(path).second && !options.quiet)
-        std::cerr << ForStderr(shown) << ": skipped: " << WhyPassedOver(reason) << "\n";
+        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: " << WhyPassedOver(reason)
+                  << "\n";
     } else if (passed.unsearchable.insert(path).second) {
-      std::cerr << ForStderr(shown)
+      std::cerr << "trimwell-cli: " << ForStderr(shown)
                 << ((info.Attr & platform::faDirectory) ? ": could not search: "
                                                         : ": could not read: ")
                 << WhyPassedOver(reason) << "\n";
@@ -294,7 +296,7 @@ int main(int argc, char** argv) {
     }
     if (!options.anyName && !IsWebSourceName(path, options.masks)) {
       if (!options.quiet)
-        std::cerr << ForStderr(shown)
+        std::cerr << "trimwell-cli: " << ForStderr(shown)
                   << ": skipped: not a web source name; --any-name compacts it\n";
       ++leftAlone;
       return;
@@ -313,7 +315,8 @@ int main(int argc, char** argv) {
                      std::to_string(TFileSearch::kMaxSearchFile) + " characters");
       }
     } else {
-      std::cerr << ForStderr(arg) << ": could not read: " << ForStderr(why) << "\n";
+      std::cerr << "trimwell-cli: " << ForStderr(arg) << ": could not read: " << ForStderr(why)
+                << "\n";
       ++unread;
     }
   }
@@ -331,7 +334,7 @@ int main(int argc, char** argv) {
       // The line model ends the list at the NUL. The line it cuts would name
       // another file ("notes" of "notes\0.html"): only the lines before it
       // are used, and the run fails.
-      std::cerr << ForStderr(list.path) << ":" << nulLine
+      std::cerr << "trimwell-cli: " << ForStderr(list.path) << ":" << nulLine
                 << ": a NUL byte; this line and the rest of the list are not used (--list0 "
                    "reads NUL-separated lists)\n";
       listed.resize(std::min(listed.size(), static_cast<size_t>(nulLine - 1)));
@@ -343,7 +346,8 @@ int main(int argc, char** argv) {
       if (std::optional<std::string> entryPath = EnginePath(entry, why)) {
         addNamed(*entryPath, entry);
       } else {
-        std::cerr << ForStderr(entry) << ": could not read: " << ForStderr(why) << "\n";
+        std::cerr << "trimwell-cli: " << ForStderr(entry) << ": could not read: " << ForStderr(why)
+                  << "\n";
         ++unread;
       }
     }

@@ -22,7 +22,7 @@ int SweepAndTell(const std::vector<BatchEntry>& entries, bool remove, bool quiet
     size_t cut = shown.find_last_of("/\\");
     std::string folder = cut == std::string::npos ? "" : shown.substr(0, cut + 1);
     if (clearLine) std::cerr << "\r\033[K";
-    std::cerr << ForStderr(folder + left.name + ": " + left.why) << "\n";
+    std::cerr << "trimwell-cli: " << ForStderr(folder + left.name + ": " + left.why) << "\n";
   }
   return stay;
 }

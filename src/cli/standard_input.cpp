@@ -30,11 +30,12 @@ int FilterStandardInput(const Options& options) {
     if (error.code != EFBIG) {
       // Nothing is written: a reader of the output must not take part of
       // the input for all of it.
-      std::cerr << ForStderr(shown) << ": could not read: " << ForStderr(error.message) << "\n";
+      std::cerr << "trimwell-cli: " << ForStderr(shown)
+                << ": could not read: " << ForStderr(error.message) << "\n";
       return kExitFailed;
     }
     // Too large to compact: what was read and the rest are passed on as they come.
-    std::cerr << ForStderr(shown) << ": " << Describe(CompressOutcome::TooLarge)
+    std::cerr << "trimwell-cli: " << ForStderr(shown) << ": " << Describe(CompressOutcome::TooLarge)
               << "; passed through unchanged\n";
     if (!platform::WriteStandardOutput(input, error) || !platform::CopyStandardInputToOutput(error))
       return CouldNotWrite(error);
@@ -43,6 +44,7 @@ int FilterStandardInput(const Options& options) {
 
   CompressOptions compress;
   compress.keepBlocks = options.keepPre;
+  compress.lineEnds = options.lineEnds;
   compress.noticeBlocks = !options.keepPre && options.verbose;
   std::string compacted;
   CompressResult result = CompressText(input, compacted, compress);
@@ -52,7 +54,7 @@ int FilterStandardInput(const Options& options) {
 
   const char* refused = Describe(result.outcome);
   if (refused)
-    std::cerr << ForStderr(shown) << ": " << refused
+    std::cerr << "trimwell-cli: " << ForStderr(shown) << ": " << refused
               << (result.error.empty() ? "" : ": " + ForStderr(result.error))
               << "; passed through unchanged\n";
   if (options.verbose)

@@ -168,7 +168,7 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   }
   for (const std::string& line : perFile_) std::cout << line << "\n";
   std::cout << WithNewlines(text) << "\n" << std::flush;
-  if (settings_.dryRun) std::cerr << "Dry run: no file was changed.\n";
+  if (settings_.dryRun) std::cerr << "trimwell-cli: dry run: no file was changed.\n";
   // A dry run named these files one by one; a real run counts them once.
   if (lostBlocks_ > 0)
     std::cerr << "trimwell-cli: " << lostBlocks_ << (lostBlocks_ == 1 ? " file" : " files")
@@ -187,7 +187,7 @@ void TerminalWindow::FolderNotFlushed(const std::string& path, const std::string
   size_t shownCut = shown.find_last_of("/\\");
   std::string folder = shownCut == std::string::npos ? "." : shown.substr(0, shownCut + 1);
   ClearBar();
-  std::cerr << ForStderr(folder) << ": " << ForStderr(why)
+  std::cerr << "trimwell-cli: " << ForStderr(folder) << ": " << ForStderr(why)
             << "; the files rewritten in it may have their old text back after a power cut\n";
 }
 
@@ -222,20 +222,20 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
     if (failure) ++failures_;
     if (failure || !settings_.quiet) {
       ClearBar();
-      std::cerr << ForStderr(shown) << ": " << what;
+      std::cerr << "trimwell-cli: " << ForStderr(shown) << ": " << what;
       if (!result.error.empty()) std::cerr << ": " << ForStderr(result.error);
       std::cerr << "\n";
     }
   } else if (result.withoutLease && !settings_.quiet) {
     ClearBar();
-    std::cerr << ForStderr(shown)
+    std::cerr << "trimwell-cli: " << ForStderr(shown)
               << ": rewritten without a lease (none on this file system): another program's "
                  "writes were checked for only before the swap\n";
   } else if (result.losesBlock != BlockKind::None && !settings_.verbose && !settings_.quiet &&
              result.outcome == CompressOutcome::WouldRewrite) {
     ClearBar();
-    std::cerr << ForStderr(shown) << ": indentation inside " << BlockKindName(result.losesBlock)
-              << " will be lost (--keep-pre keeps it)\n";
+    std::cerr << "trimwell-cli: " << ForStderr(shown) << ": indentation inside "
+              << BlockKindName(result.losesBlock) << " will be lost (--keep-pre keeps it)\n";
   }
   if (showBar_) DrawBar(false);
 }
