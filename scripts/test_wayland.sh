@@ -23,6 +23,7 @@ passed=0
 session=""  # the current sway session's folder
 
 cleanup() {
+  [[ -s "$session/pid" ]] && kill "$(cat "$session/pid")" 2>/dev/null || true
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   exec 7>&- 2>/dev/null || true
@@ -66,11 +67,6 @@ mkdir -m 755 "$work/app"
 cp "$program" "$build/license.txt" "$build/versions.txt" "$work/app/"
 chown -R "$user" "$work/app"
 
-# Runs a command as the session's user, in the session's environment.
-as_user() {
-  setpriv --reuid="$user" --regid=nogroup --clear-groups \
-    env -i PATH=/usr/bin:/bin HOME="$session" XDG_RUNTIME_DIR="$session" "$@"
-}
 sway_msg() { SWAYSOCK="$(echo "$session"/sway-ipc.*.sock)" swaymsg "$@"; }
 sway_ready() { compgen -G "$session/sway-ipc.*.sock" >/dev/null && sway_msg -t get_version >/dev/null 2>&1; }
 
@@ -89,7 +85,11 @@ start_sway() {
   printf 'xwayland %s\noutput HEADLESS-1 resolution %dx%d position 0 0\n' "$1" "$width" "$height" \
     >"$session/config"
   chown -R "$user" "$session"
-  as_user WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  # Started directly, not in a function, so that $! is sway itself (setpriv
+  # and env each make way for the next program).
+  setpriv --reuid="$user" --regid=nogroup --clear-groups \
+    env -i PATH=/usr/bin:/bin HOME="$session" XDG_RUNTIME_DIR="$session" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$session/config" >"$session/sway.log" 2>&1 &
   pids+=($!)
   wait_for 60 sway_ready || fail "sway did not start"
