@@ -528,8 +528,12 @@ TEST_F(AddDirectoryTest, KeepsTheKeyboardWhenTheMainWindowIsActivated) {
     dialogWindow = shown->windowHandle();
     EXPECT_EQ(dialogWindow->transientParent(), form->windowHandle());
     form->activateWindow();
-    QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 2000);
-    QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == dialogWindow; }, 2000);
+    // The main window may have the focus for too short a time to be seen
+    // here; the focus checked is the one after the second wait.
+    static_cast<void>(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 2000));
+    static_cast<void>(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == dialogWindow; }, 2000));
     focusAfter = QGuiApplication::focusWindow();
     QTest::keyClick(focusAfter, Qt::Key_Escape);
     // A dialog still open after Escape is closed here, so that the test ends.
