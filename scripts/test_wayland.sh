@@ -9,7 +9,7 @@
 #   without an X display it runs on Wayland;
 #   on both, the splash follows a left-button drag made with a virtual
 #   pointer (scripts/wayland_pointer.py), moved by the compositor.
-# Needs sway, xwayland and python3 (scripts/setup.sh).
+# Needs sway, xwayland, qt6-wayland and python3 (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
@@ -23,7 +23,7 @@ passed=0
 session=""  # the current sway session's folder
 
 cleanup() {
-  [[ -s "$session/pid" ]] && kill "$(cat "$session/pid")" 2>/dev/null || true
+  if [[ -s "$session/pid" ]]; then kill "$(cat "$session/pid")" 2>/dev/null || true; fi
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   exec 7>&- 2>/dev/null || true
@@ -93,8 +93,11 @@ start_sway() {
     sway -c "$session/config" >"$session/sway.log" 2>&1 &
   pids+=($!)
   wait_for 60 sway_ready || fail "sway did not start"
-  local display
-  display="$(cd "$session" && ls wayland-[0-9]* | grep -v lock | head -n1)"
+  local display="" socket
+  for socket in "$session"/wayland-[0-9]*; do
+    [[ -S "$socket" ]] && display="${socket##*/}" && break
+  done
+  [[ -n "$display" ]] || fail "sway made no Wayland socket"
   mkfifo "$session/pointer"
   XDG_RUNTIME_DIR="$session" WAYLAND_DISPLAY="$display" \
     python3 scripts/wayland_pointer.py "$width" "$height" <"$session/pointer" >"$session/pointer.log" 2>&1 &
@@ -104,7 +107,7 @@ start_sway() {
 }
 
 # A pointer command, waited for until the compositor has handled it.
-pointer_done() { grep -cx done "$session/pointer.log" || true; }
+pointer_done() { grep -cx "done" "$session/pointer.log" || true; }
 pointer_done_more_than() { (($(pointer_done) > $1)); }
 pointer() {
   local before
