@@ -9,6 +9,9 @@ packages=(
   libjpeg-dev
   clang libclang-rt-dev
   xvfb xauth xdotool openbox x11-utils fontconfig imagemagick
+  # A headless Wayland desktop (sway, with XWayland) and Qt's Wayland platform;
+  # python3 drives sway's virtual pointer.
+  sway xwayland qt6-wayland python3
   perl xdg-utils
   # php -l checks that PHP still parses after a compaction with --keep-pre.
   php-cli

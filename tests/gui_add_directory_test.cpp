@@ -514,6 +514,39 @@ TEST_F(AddDirectoryTest, MenuCommandShowsANewDialogEachTime) {
   EXPECT_EQ(Entries().size(), 8u) << "each Add appended the four matches";
 }
 
+// A window system that lets a click on the main window take the focus from
+// the dialog (as a Wayland compositor does) gets it handed back: Escape,
+// pressed next, still closes the dialog.
+TEST_F(AddDirectoryTest, KeepsTheKeyboardWhenTheMainWindowIsActivated) {
+  QPointer<TDF> shown;
+  QWindow* dialogWindow = nullptr;
+  QWindow* focusAfter = nullptr;
+  bool openAfterEscape = false;
+  QTimer::singleShot(0, [&] {
+    shown = DF;
+    ASSERT_TRUE(shown && shown->isVisible());
+    dialogWindow = shown->windowHandle();
+    EXPECT_EQ(dialogWindow->transientParent(), form->windowHandle());
+    form->activateWindow();
+    // The main window may have the focus for too short a time to be seen
+    // here; the focus checked is the one after the second wait.
+    static_cast<void>(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 2000));
+    static_cast<void>(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == dialogWindow; }, 2000));
+    focusAfter = QGuiApplication::focusWindow();
+    QTest::keyClick(focusAfter, Qt::Key_Escape);
+    // A dialog still open after Escape is closed here, so that the test ends.
+    QTimer::singleShot(0, [&] {
+      openAfterEscape = shown && shown->isVisible();
+      if (openAfterEscape) shown->reject();
+    });
+  });
+  form->Directory1->trigger();
+  EXPECT_EQ(focusAfter, dialogWindow);
+  EXPECT_FALSE(openAfterEscape);
+}
+
 TEST_F(AddDirectoryTest, UnwritableSettingsShowTheMessageAndKeepTheValue) {
   RUN_IN_PRIVATE_MOUNT_NAMESPACE();
   drive.Write("settings.ini", "[Options]\r\nSubDirectories=True\r\n");

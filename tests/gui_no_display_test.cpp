@@ -39,18 +39,25 @@ std::string ReadAndRemove(const fs::path& file) {
 }
 
 // Runs the program with this process's environment less every display
-// setting, plus `extra`, and waits up to `seconds` for it to end.
+// setting, plus `extra`, and waits up to `seconds` for it to end. It gets a
+// runtime folder of its own, as a desktop session gives one: without it the
+// Wayland client library would add a line of its own about the folder.
 Outcome Start(const std::vector<std::string>& extra, const std::vector<std::string>& args,
               int seconds) {
+  const std::string stem = "trimwell-no-display-" + std::to_string(getpid());
+  const fs::path runtime = fs::temp_directory_path() / (stem + ".run");
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM")
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
+        name != "XDG_RUNTIME_DIR")
       env.push_back(entry);
   }
+  env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
   env.insert(env.end(), extra.begin(), extra.end());
-  const std::string stem = "trimwell-no-display-" + std::to_string(getpid());
   fs::path out = fs::temp_directory_path() / (stem + ".out");
   fs::path err = fs::temp_directory_path() / (stem + ".err");
 
@@ -86,6 +93,7 @@ Outcome Start(const std::vector<std::string>& extra, const std::vector<std::stri
   if (!outcome.running && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
   outcome.out = ReadAndRemove(out);
   outcome.err = ReadAndRemove(err);
+  fs::remove_all(runtime);
   return outcome;
 }
 
@@ -103,6 +111,8 @@ TEST(GuiNoDisplayTest, WithoutADisplayOneLineSaysWhyAndTheProgramFails) {
       {{"QT_QPA_PLATFORM=xcb", "DISPLAY=:97"}, "\":97\""},
       // A Wayland display counts as a session; this one does not open.
       {{"WAYLAND_DISPLAY=trimwell-none"}, "\"trimwell-none\""},
+      // A Wayland session with an X display tries X11 first: neither opens.
+      {{"WAYLAND_DISPLAY=trimwell-none", "DISPLAY=:97"}, "\":97\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env.empty() ? "no display settings" : c.env.back());

@@ -18,6 +18,7 @@
 #include "vcl/application.h"
 #include "vcl/forms.h"
 #include "vcl/graphical_session.h"
+#include "vcl/trace.h"
 
 namespace {
 
@@ -55,10 +56,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trimwell: %s\n", missing->c_str());
     return 1;
   }
+  auto x11OnWayland = std::make_unique<trimwell::vcl::X11OnWaylandChoice>(argc, argv);
   // A display that is set but does not open gets one line too, not Qt's own.
   auto displayGuard = std::make_unique<trimwell::vcl::DisplayOpenGuard>(argc, argv);
   trimwell::vcl::Application application(argc, argv);
   displayGuard.reset();
+  x11OnWayland.reset();
+  trimwell::vcl::Trace("Application.Platform", QGuiApplication::platformName().toStdString());
   QApplication::setWindowIcon(trimwell::ProgramIcon());
   // Ties the windows to the desktop entry (trimwell.desktop) and its icon.
   QGuiApplication::setDesktopFileName("trimwell");

@@ -19,6 +19,7 @@
 #include "forms/product.h"
 #include "vcl/forms.h"
 #include "vcl/minimise_guard.h"
+#include "vcl/modal_focus.h"
 #include "vcl/shell.h"
 
 namespace trimwell {
@@ -126,6 +127,7 @@ TAbout::TAbout(QWidget* parent)
   setFixedSize(width, kClientSize.height());
   BindEvents();
   vcl::KeepUnminimisedWithOwner(this);
+  vcl::KeepFocusInDialog(this);
   vcl::Guarded([&] { FormCreate(this); });
 }
 

@@ -12,6 +12,7 @@
 #include "forms/mainform.h"
 #include "vcl/forms.h"
 #include "vcl/minimise_guard.h"
+#include "vcl/modal_focus.h"
 #include "vcl/trace.h"
 
 namespace trimwell {
@@ -68,6 +69,7 @@ TDF::TDF(QWidget* parent)
   CreateControls();
   BindEvents();
   vcl::KeepUnminimisedWithOwner(this);
+  vcl::KeepFocusInDialog(this);
 }
 
 TDF::~TDF() {

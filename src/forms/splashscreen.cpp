@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <string>
 
@@ -200,6 +201,12 @@ void TSplash::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers) {
 void TSplash::FormMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
                             int Y) {
   if (Button == Qt::RightButton) return;
+  // The window system moves the window where it can: on Wayland a program
+  // cannot place its own windows, so moving it from here would do nothing.
+  // Without a window system move (no window manager) the pointer's movement
+  // on the screen moves it.
+  Dragging = false;
+  if (QWindow* window = windowHandle(); window && window->startSystemMove()) return;
   const QPoint screen = static_cast<QWidget*>(Sender)->mapToGlobal(QPoint(X, Y));
   Dragging = true;
   LastMouseX = screen.x();

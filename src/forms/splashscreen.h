@@ -1,7 +1,8 @@
 // The splash screen, the program's first window: the product's name, the
 // maker's logo and a ten-second countdown after which the main window opens;
 // the Up arrow key opens it at once. The window has no frame and is dragged
-// from any point of its surface.
+// from any point of its surface, by the window system's own move where there
+// is one.
 #pragma once
 
 #include <QWidget>

@@ -45,6 +45,12 @@ std::string DisplayName(const QString& platform) {
   return "display \"" + x.toStdString() + "\"";
 }
 
+// A Wayland session: its display is set, or the session says so.
+bool IsWaylandSession() {
+  return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         qEnvironmentVariable("XDG_SESSION_TYPE") == "wayland";
+}
+
 // What the guard's message handler needs; a handler is a plain function.
 struct HeldMessage {
   QtMsgType type;
@@ -101,6 +107,16 @@ DisplayOpenGuard::~DisplayOpenGuard() {
   for (const HeldMessage& m : messages)
     previousHandler(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
   previousHandler = nullptr;
+}
+
+X11OnWaylandChoice::X11OnWaylandChoice(int argc, char** argv) {
+  if (!RequestedPlatform(argc, argv).isEmpty()) return;
+  if (qEnvironmentVariableIsEmpty("DISPLAY") || !IsWaylandSession()) return;
+  chosen_ = qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+X11OnWaylandChoice::~X11OnWaylandChoice() {
+  if (chosen_) qunsetenv("QT_QPA_PLATFORM");
 }
 
 }  // namespace trimwell::vcl

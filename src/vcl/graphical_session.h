@@ -29,4 +29,23 @@ class DisplayOpenGuard {
   DisplayOpenGuard& operator=(const DisplayOpenGuard&) = delete;
 };
 
+// On a Wayland desktop that also offers an X display (XWayland), the windows
+// run on X11 when the user chose no platform: there the program places its
+// windows, keeps the main window on top and a modal window's focus, which
+// Wayland leaves to the compositor. While alive it asks Qt for xcb, then
+// wayland should the X display not open; a user's own choice (-platform or
+// QT_QPA_PLATFORM) stands. Made before the application object and dropped
+// after it, so that programs started from the program get the user's own
+// environment.
+class X11OnWaylandChoice {
+ public:
+  X11OnWaylandChoice(int argc, char** argv);
+  ~X11OnWaylandChoice();
+  X11OnWaylandChoice(const X11OnWaylandChoice&) = delete;
+  X11OnWaylandChoice& operator=(const X11OnWaylandChoice&) = delete;
+
+ private:
+  bool chosen_ = false;
+};
+
 }  // namespace trimwell::vcl

@@ -11,6 +11,7 @@
 
 #include "vcl/application.h"
 #include "vcl/minimise_guard.h"
+#include "vcl/modal_focus.h"
 #include "vcl/trace.h"
 
 namespace trimwell::vcl {
@@ -103,6 +104,7 @@ BoxResult MessageBox(const std::string& text, const std::string& title, BoxIcon 
   }
   SetLeastWidth(box, TitleFitWidth(box.windowTitle()));
   KeepUnminimisedWithOwner(&box);
+  KeepFocusInDialog(&box);
   int chosen = box.exec();
   if (buttons == BoxButtons::Ok) return BoxResult::Ok;
   return chosen == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;
