@@ -109,6 +109,9 @@ A file is rewritten only when it gets shorter.
 This package holds the desktop program trimwell; the command-line program
 is in trimwell-cli.")
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "trimwell-cli (= ${TRIMWELL_PACKAGE_VERSION})")
+# On a Wayland desktop without XWayland, Qt opens windows only through its
+# Wayland plugin.
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)
 
 if(TRIMWELL_TESTS)
