@@ -4,9 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <iostream>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -27,20 +25,6 @@ constexpr int kExitUsage = 2;
 int Refuse(const std::string& why) {
   std::cerr << "trimwell-cli: " << ForStderr(why) << "\n";
   return kExitUsage;
-}
-
-// The device and inode a path reaches, links followed; none when it cannot
-// be looked up.
-std::optional<std::pair<uint64_t, uint64_t>> Identity(const std::string& path) {
-  platform::FileStamp stamp;
-  if (!platform::LookUpFile(path, stamp)) return std::nullopt;
-  return std::pair(stamp.device, stamp.inode);
-}
-
-// A copy's path as shown: below the output folder as the user wrote it.
-std::string Shown(std::string folder, const std::string& copyName) {
-  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
-  return folder + copyName;
 }
 
 struct CopyDone {
@@ -102,40 +86,6 @@ void CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
 
 }  // namespace
 
-std::string CopyName(const std::string& path, const std::string& prefix) {
-  std::string name;
-  if (!prefix.empty() && path.compare(0, prefix.size(), prefix) == 0) {
-    name = path.substr(prefix.size());
-  } else {
-    size_t cut = path.find_last_of('\\');
-    size_t start = cut != std::string::npos ? cut + 1 : path.size() >= 2 && path[1] == ':' ? 2 : 0;
-    name = path.substr(start);
-  }
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  return name;
-}
-
-bool PlanCopies(std::vector<BatchEntry>& entries, const std::string& shownFolder,
-                std::string& error) {
-  std::map<std::string, size_t> byName;  // copy name -> the entry kept for it
-  std::vector<BatchEntry> kept;
-  for (BatchEntry& entry : entries) {
-    auto [found, added] = byName.try_emplace(entry.copyName, kept.size());
-    if (!added) {
-      const BatchEntry& first = kept[found->second];
-      auto identity = Identity(entry.path);
-      if (identity && identity == Identity(first.path)) continue;  // one file, met twice
-      error = "--output-dir: " + first.display + " and " + entry.display +
-              " would both be copied to " + Shown(shownFolder, entry.copyName);
-      return false;
-    }
-    kept.push_back(std::move(entry));
-  }
-  entries = std::move(kept);
-  return true;
-}
-
 int CopyOut(const Options& options, const std::string& outputDir, std::vector<BatchEntry> entries,
             const std::vector<std::string>& searched, int unread) {
   platform::OutputFolder out;
@@ -152,13 +102,15 @@ int CopyOut(const Options& options, const std::string& outputDir, std::vector<Ba
   std::string error;
   if (!PlanCopies(entries, options.outputDir, error)) return Refuse(error);
   std::set<std::pair<uint64_t, uint64_t>> sources;
-  for (const BatchEntry& entry : entries)
-    if (auto identity = Identity(entry.path)) sources.insert(*identity);
+  for (const BatchEntry& entry : entries) {
+    platform::FileStamp source;
+    if (platform::LookUpFile(entry.path, source)) sources.insert({source.device, source.inode});
+  }
   for (const BatchEntry& entry : entries) {
     platform::FileStamp there;
     if (out.LookUp(entry.copyName, there) && sources.count({there.device, there.inode}))
       return Refuse("--output-dir: the copy of " + entry.display + " would replace a file read (" +
-                    Shown(options.outputDir, entry.copyName) + ")");
+                    ShownCopy(options.outputDir, entry.copyName) + ")");
   }
   if (!out.Make(ioError)) {
     std::cerr << "trimwell-cli: --output-dir " << ForStderr(options.outputDir) << ": "

@@ -95,7 +95,8 @@ bool CopySource::Read(const std::string& path, std::string& bytes, IoError& erro
   if (IsPseudoFileSystem(fd.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
   // A file another program writes would be copied half old, half new.
   if (!ApplyShareMode(fd.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
-  fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  // The flags as opened: O_NOATIME may not be among them.
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   state_->inodeFlags = InodeFlags(fd.get());
   bytes.clear();
   char buffer[1 << 16];
@@ -111,19 +112,54 @@ bool CopySource::Read(const std::string& path, std::string& bytes, IoError& erro
 bool OutputFolder::Open(const std::string& path, IoError& error) {
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return FailWith(error, ENOENT, "no such drive or share");
-  if (!OpenParentFolder(*host, parent_, name_, error)) return false;
-  folder_.reset(openat(parent_.get(), name_.c_str(), kFolderFlags));
-  return folder_ || errno == ENOENT ? true : FailWith(error, errno);
+  // The deepest folder of the path that is there; the names below it are
+  // made by Make.
+  std::vector<std::string> names = HostNames(*host);
+  missing_.clear();
+  for (;;) {
+    if (names.empty()) {
+      base_.reset(open("/", kFolderFlags));
+      break;
+    }
+    std::string prefix;
+    for (const std::string& name : names) prefix += "/" + name;
+    UniqueFd parent;
+    std::string name;
+    if (OpenParentFolder(prefix, parent, name, error)) {
+      base_.reset(openat(parent.get(), name.c_str(), kFolderFlags));
+      if (base_) break;
+      if (errno != ENOENT) return FailWith(error, errno);
+    } else if (error.code != ENOENT) {
+      return false;
+    }
+    if (names.back() == "." || names.back() == "..")
+      return FailWith(error, ENOENT, "no such folder: " + prefix);
+    missing_.insert(missing_.begin(), names.back());
+    names.pop_back();
+  }
+  if (!base_) return FailWith(error, errno);
+  if (missing_.empty()) folder_.reset(dup(base_.get()));
+  return true;
 }
 
 bool OutputFolder::Make(IoError& error) {
-  return folder_ || OpenOrMakeFolder(parent_.get(), name_, folder_, error);
+  if (folder_) return true;
+  UniqueFd at(dup(base_.get()));
+  for (const std::string& name : missing_) {
+    if (mkdirat(at.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+      return FailWith(error, errno, "cannot make the folder " + name + ": " + ErrorText(errno));
+    at.reset(openat(at.get(), name.c_str(), kFolderFlags));
+    if (!at)
+      return FailWith(error, errno, "cannot open the folder " + name + ": " + ErrorText(errno));
+  }
+  folder_ = std::move(at);
+  return true;
 }
 
 bool OutputFolder::LiesWithin(const FileStamp& folder) const {
-  // From the folder (or its parent, while it is not made) up to "/", whose
-  // ".." is itself.
-  UniqueFd at(openat(folder_ ? folder_.get() : parent_.get(), ".", kFolderFlags));
+  // From the folder (or the deepest folder on its way, while it is not
+  // made) up to "/", whose ".." is itself.
+  UniqueFd at(openat(folder_ ? folder_.get() : base_.get(), ".", kFolderFlags));
   for (int depth = 0; at && depth < 4096; ++depth) {
     struct stat st;
     if (fstat(at.get(), &st) != 0) return false;

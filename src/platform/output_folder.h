@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/unique_fd.h"
@@ -38,7 +39,7 @@ class CopySource {
 class OutputFolder {
  public:
   // Opens the folder that `path` (Windows-style) names. It need not exist
-  // yet: Make makes it, in its parent, which must.
+  // yet: Make makes it and the folders on its way that are missing.
   bool Open(const std::string& path, IoError& error);
   bool Make(IoError& error);
   // Whether the folder, or where it will be made, is `folder` (device and
@@ -53,9 +54,11 @@ class OutputFolder {
              IoError& error);
 
  private:
-  UniqueFd parent_;  // path-only descriptors
-  UniqueFd folder_;  // empty until the folder exists
-  std::string name_;
+  // Path-only descriptors: the deepest folder of the path that exists, and
+  // the folder itself once it does.
+  UniqueFd base_;
+  UniqueFd folder_;
+  std::vector<std::string> missing_;  // the names to make below base_
 };
 
 }  // namespace trimwell::platform
