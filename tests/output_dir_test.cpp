@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/copy_names.h"
+#include "second_user.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -98,8 +99,9 @@ class OutputDirRun : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs trimwell-cli in the test's folder, standard input from /dev/null.
-  CliRun Cli(std::vector<std::string> args) {
+  // Runs trimwell-cli in the test's folder, standard input from /dev/null,
+  // as root or as the second user.
+  CliRun Cli(std::vector<std::string> args, bool asNobody = false) {
     fs::path out = dir_ / ".out", err = dir_ / ".err";
     pid_t pid = fork();
     if (pid == 0) {
@@ -110,6 +112,9 @@ class OutputDirRun : public testing::Test {
       dup2(o, 1);
       dup2(e, 2);
       if (chdir(dir_.c_str()) != 0) _exit(126);
+      if (asNobody && (setgroups(0, nullptr) != 0 || setgid(trimwell::test::kNobody) != 0 ||
+                       setuid(trimwell::test::kNobody) != 0))
+        _exit(126);
       std::vector<char*> argv{const_cast<char*>(TRIMWELL_CLI)};
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -153,7 +158,7 @@ TEST_F(OutputDirRun, CopiesEveryMatchAndLeavesTheSourcesAsTheyAre) {
   File("site/bin.html", std::string("  a\0b\n", 6));  // never compacted: copied as it is
   File("site/style.css", "  p {}\n");                 // no match: not copied
   File("lone.php", "   <?php ?>\n");                  // named directly
-  File("listed/page.cfm", "\t\t<cf>\n");                // in a list
+  File("listed/page.cfm", "\t\t<cf>\n");              // in a list
   File("files.lst", "listed/page.cfm\n");
   OldTimes(index);
   ASSERT_EQ(chown(index.c_str(), 65534, 65534), 0);
@@ -253,6 +258,25 @@ TEST_F(OutputDirRun, LinksInTheOutputFolderAreReplacedNeverFollowed) {
   EXPECT_FALSE(fs::is_symlink(dir_ / "out/blog"));
   EXPECT_EQ(Read("out/index.html"), "<p>\r\n");
   EXPECT_EQ(Read("out/blog/post.htm"), "<b>\r\n");
+}
+
+// A user other than root gets copies of their own: the owner and group stay
+// the caller's, and all else is kept.
+TEST_F(OutputDirRun, ACopyMadeByAnotherUserIsTheirsWithTheSourcesMode) {
+  fs::path source = File("site/a.html", "  a\n", 0604);
+  OldTimes(source);
+  fs::create_directories(dir_ / "out");
+  ASSERT_EQ(chown((dir_ / "out").c_str(), trimwell::test::kNobody, trimwell::test::kNobody), 0);
+  fs::permissions(dir_, fs::perms(0755));
+  fs::permissions(dir_ / "site", fs::perms(0755));
+
+  CliRun run = Cli({"--output-dir", "out", "site"}, true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat copy = Stat(dir_ / "out/a.html");
+  EXPECT_EQ(copy.st_uid, trimwell::test::kNobody);
+  EXPECT_EQ(copy.st_mode & 07777, 0604u);
+  EXPECT_EQ(copy.st_mtim.tv_sec, 1200000000);
+  EXPECT_EQ(Read("out/a.html"), "a\r\n");
 }
 
 // A file that cannot be read is told and fails the run; the others are
