@@ -1,6 +1,7 @@
 // trimwell-cli --output-dir: where each copy goes, the checks before anything
 // is written, and real runs of the program on real files and links.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +103,9 @@ class OutputDirRun : public testing::Test {
   // Runs trimwell-cli in the test's folder, standard input from /dev/null,
   // as root or as the second user.
   CliRun Cli(std::vector<std::string> args, bool asNobody = false) {
+    return Finish(Start(std::move(args), asNobody));
+  }
+  pid_t Start(std::vector<std::string> args, bool asNobody = false) {
     fs::path out = dir_ / ".out", err = dir_ / ".err";
     pid_t pid = fork();
     if (pid == 0) {
@@ -121,12 +125,15 @@ class OutputDirRun : public testing::Test {
       execv(TRIMWELL_CLI, argv.data());
       _exit(127);
     }
+    return pid;
+  }
+  CliRun Finish(pid_t pid) {
     CliRun run;
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out);
-    run.err = Slurp(err);
+    run.out = Slurp(dir_ / ".out");
+    run.err = Slurp(dir_ / ".err");
     return run;
   }
 
@@ -277,6 +284,36 @@ TEST_F(OutputDirRun, ACopyMadeByAnotherUserIsTheirsWithTheSourcesMode) {
   EXPECT_EQ(copy.st_mode & 07777, 0604u);
   EXPECT_EQ(copy.st_mtim.tv_sec, 1200000000);
   EXPECT_EQ(Read("out/a.html"), "a\r\n");
+}
+
+// A stop by SIGTERM ends the run after the copies in hand: every copy made
+// is whole, no temporary file stays, and the status tells the signal.
+TEST_F(OutputDirRun, ASignalStopsBetweenWholeCopies) {
+  const std::string text(1 << 20, ' ');  // compacts to nothing but its last line
+  for (int i = 0; i < 200; ++i) File("site/f" + std::to_string(i) + ".html", text + "<p>\n");
+  pid_t pid = Start({"--jobs", "2", "--output-dir", "out", "site"});
+  // Once the first copies are there.
+  auto copies = [&] {
+    size_t n = 0;
+    if (fs::exists(dir_ / "out"))
+      for (const auto& e : fs::directory_iterator(dir_ / "out"))
+        n += e.path().extension() == ".html";
+    return n;
+  };
+  for (int wait = 0; copies() < 3 && wait < 2000; ++wait) usleep(1000);
+  kill(pid, SIGTERM);
+  CliRun run = Finish(pid);
+  EXPECT_EQ(run.status, 143) << run.err;
+  EXPECT_NE(run.err.find("interrupted by SIGTERM"), std::string::npos) << run.err;
+  size_t made = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "out")) {
+    EXPECT_EQ(e.path().extension(), ".html") << e.path();  // no temporary stays
+    EXPECT_EQ(Slurp(e.path()), "<p>\r\n") << e.path();
+    ++made;
+  }
+  EXPECT_GE(made, 3u);
+  EXPECT_LT(made, 200u);
+  EXPECT_EQ(Read("site/f0.html"), text + "<p>\n");
 }
 
 // A file that cannot be read is told and fails the run; the others are

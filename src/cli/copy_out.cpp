@@ -1,7 +1,6 @@
 #include "cli/copy_out.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>

@@ -91,10 +91,11 @@ std::string CopyOutcome(const CompressResult& result) {
     case CompressOutcome::NoLines:
       return "copied as it is: empty";
     case CompressOutcome::HoldsNul:
+      return "copied as it is: holds a NUL byte (binary or 16-bit text)";
     case CompressOutcome::HoldsShift:
+      return "copied as it is: holds ISO-2022 escape or shift bytes";
     case CompressOutcome::TooLarge:
-      // "skipped: holds a NUL byte ..." becomes "copied as it is: holds ..."
-      return std::string("copied as it is: ") + (Describe(result.outcome) + 9);
+      return "copied as it is: 2 GiB or larger";
     case CompressOutcome::ReplaceFailed:
       return "failed: could not write its copy: " + result.error;
     default:
