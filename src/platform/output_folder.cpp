@@ -46,14 +46,14 @@ bool OpenOrMakeFolder(int parent, const std::string& name, UniqueFd& folder, IoE
     int code = errno;
     struct stat st;
     if (code == ENOENT) {
-      if (mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
-        return FailWith(error, errno, "cannot make the folder " + name + ": " + ErrorText(errno));
+      if (mkdirat(parent, name.c_str(), 0777) != 0 && (code = errno) != EEXIST)
+        return FailWith(error, code, "cannot make the folder " + name + ": " + ErrorText(code));
     } else if ((code == ENOTDIR || code == ELOOP) &&
                fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISLNK(st.st_mode)) {
-      if (unlinkat(parent, name.c_str(), 0) != 0 && errno != ENOENT)
-        return FailWith(error, errno,
-                        "cannot replace the symbolic link " + name + ": " + ErrorText(errno));
+      if (unlinkat(parent, name.c_str(), 0) != 0 && (code = errno) != ENOENT)
+        return FailWith(error, code,
+                        "cannot replace the symbolic link " + name + ": " + ErrorText(code));
     } else if (code == ENOTDIR) {
       return FailWith(error, code, name + " is in the way: not a folder");
     } else {
@@ -146,11 +146,12 @@ bool OutputFolder::Make(IoError& error) {
   if (folder_) return true;
   UniqueFd at(dup(base_.get()));
   for (const std::string& name : missing_) {
-    if (mkdirat(at.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
-      return FailWith(error, errno, "cannot make the folder " + name + ": " + ErrorText(errno));
+    int code = 0;
+    if (mkdirat(at.get(), name.c_str(), 0777) != 0 && (code = errno) != EEXIST)
+      return FailWith(error, code, "cannot make the folder " + name + ": " + ErrorText(code));
     at.reset(openat(at.get(), name.c_str(), kFolderFlags));
-    if (!at)
-      return FailWith(error, errno, "cannot open the folder " + name + ": " + ErrorText(errno));
+    if (!at && (code = errno))
+      return FailWith(error, code, "cannot open the folder " + name + ": " + ErrorText(code));
   }
   folder_ = std::move(at);
   return true;
