@@ -16,6 +16,11 @@ _trimwell_cli() {
       mapfile -t COMPREPLY < <(compgen -W "crlf lf keep" -- "$cur")
       return 0
       ;;
+    --output-dir) # a folder
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+      return 0
+      ;;
   esac
   if [[ $cur == -* ]]; then
     local program=${COMP_WORDS[0]} options

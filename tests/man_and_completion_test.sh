@@ -33,6 +33,9 @@ for option in --help --version --list --list0 --null -0; do
   grep -qx -- "$option" <<<"$options" || fail "$option is not among the completed options: $options"
 done
 [[ $(complete_line "$cli" --jobs "") == "" ]] || fail "--jobs offers words for its number"
+mkdir "$scratch/deploy"
+[[ $(complete_line "$cli" --output-dir "$scratch/") == "$scratch/deploy" ]] ||
+  fail "--output-dir offers more than folders: $(complete_line "$cli" --output-dir "$scratch/")"
 [[ $(complete_line "$cli" --line-e) == --line-ends= ]] ||
   fail "--line-e completes to: $(complete_line "$cli" --line-e)"
 # bash breaks "--line-ends=l" into "--line-ends" "=" "l".

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli/cli_options.h"
+#include "cli/copy_out.h"
 #include "cli/leftover_report.h"
 #include "cli/parallel_batch.h"
 #include "cli/standard_input.h"
@@ -142,7 +143,9 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
         std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: a folder\n";
       return;
     }
-    entries.push_back({lastFolder + info.Name, std::move(shown)});
+    std::string path = lastFolder + info.Name;
+    std::string copyName = cli::CopyName(path, prefix);
+    entries.push_back({std::move(path), std::move(shown), std::move(copyName)});
   };
   search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {
     std::string path = fullpath + info.Name;
@@ -282,6 +285,7 @@ int main(int argc, char** argv) {
   int unread = 0;
   bool searched = false;
   PassedOver passed;
+  std::vector<std::string> searchedFolders;  // for --output-dir's checks
   // Files named directly (not found by a search) that are left alone.
   int leftAlone = 0;
   // A file named directly joins the batch when it is there (for --list-only)
@@ -301,7 +305,7 @@ int main(int argc, char** argv) {
       ++leftAlone;
       return;
     }
-    entries.push_back({path, shown});
+    entries.push_back({path, shown, cli::CopyName(path)});
   };
   for (const std::string& arg : options.paths) {
     std::string why;
@@ -310,6 +314,7 @@ int main(int argc, char** argv) {
         addNamed(*path, arg);
       } else if (AddFolderMatches(arg, *path, options, entries, passed)) {
         searched = true;
+        searchedFolders.push_back(*path);
       } else {
         return Usage("--mask: the masks are longer than " +
                      std::to_string(TFileSearch::kMaxSearchFile) + " characters");
@@ -366,6 +371,12 @@ int main(int argc, char** argv) {
     return unread ? failed : 0;
   }
 
+  if (!options.outputDir.empty()) {
+    std::string why;
+    std::optional<std::string> outputDir = EnginePath(options.outputDir, why);
+    if (!outputDir) return Usage("--output-dir " + options.outputDir + ": " + why);
+    return cli::CopyOut(options, *outputDir, std::move(entries), searchedFolders, unread);
+  }
   cli::TerminalSettings settings;
   settings.assumeYes = options.yes;
   settings.dryRun = options.dryRun || options.check;

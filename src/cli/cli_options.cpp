@@ -78,6 +78,18 @@ std::string UsageText() {
          "                 lf LF, keep as the file's first line ends (LF, CR LF or\n"
          "                 CR; LF when it has no line end). A file is rewritten\n"
          "                 only when it gets shorter with these line ends\n"
+         "  --output-dir DIR\n"
+         "                 write compacted copies into DIR and leave the files\n"
+         "                 read as they are: a folder's matches at their paths\n"
+         "                 below it, a file named directly or listed under its\n"
+         "                 own name; folders are made as needed, and a file that\n"
+         "                 is not made shorter (or is never compacted) is copied\n"
+         "                 as it is, with its mode, times and attributes (its\n"
+         "                 owner when run as root). Two files for one copy, DIR\n"
+         "                 inside a folder searched, or a copy that would land\n"
+         "                 on a file read are usage errors, before anything is\n"
+         "                 written. Symbolic links in DIR are replaced, never\n"
+         "                 followed. No question asked\n"
          "  --jobs N       work on N files at a time (default " +
          std::to_string(kDefaultJobs) +
          "); 1 works on the\n"
@@ -173,7 +185,7 @@ constexpr const char* kLongOptions[] = {
     "--list",      "--list0",   "--mask",       "--no-recurse", "--follow-links", "--list-only",
     "--null",      "--dry-run", "--check",      "--verbose",    "--keep-pre",     "--any-name",
     "--jobs",      "--yes",     "--quiet",      "--drives",     "--help",         "--version",
-    "--line-ends", "--exclude", "--stdin-name",
+    "--line-ends", "--exclude", "--stdin-name", "--output-dir",
 };
 
 // How many single-character edits turn `a` into `b`.
@@ -219,7 +231,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--list", "a file name"},     {"--list0", "a file name"},
     {"--mask", "a list of masks"}, {"--line-ends", "crlf, lf or keep"},
     {"--exclude", "a name mask"},  {"--stdin-name", "a name"},
-    {"--jobs", "a number"},
+    {"--jobs", "a number"},        {"--output-dir", "a folder"},
 };
 
 const ValueOption* ValueOptionOf(const std::string& arg) {
@@ -255,6 +267,12 @@ bool SetValue(const std::string& name, const std::string& value, Options& option
       return false;
     }
     options.excludes.push_back(value);
+  } else if (name == "--output-dir") {
+    if (value.empty()) {
+      error = "--output-dir needs a folder";
+      return false;
+    }
+    options.outputDir = value;
   } else if (name == "--stdin-name") {
     options.stdinName = value;
   } else if (name == "--jobs") {
@@ -335,6 +353,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             (options.listOnly ? "--list-only"
              : options.check  ? "--check"
                               : "--dry-run");
+    return false;
+  }
+  if (!options.outputDir.empty() &&
+      (stdinPath || options.listOnly || options.check || options.dryRun || options.drives)) {
+    error = std::string("--output-dir writes copies; it does not go with ") +
+            (stdinPath          ? "- (standard input)"
+             : options.listOnly ? "--list-only"
+             : options.check    ? "--check"
+             : options.dryRun   ? "--dry-run"
+                                : "--drives");
     return false;
   }
   if (!options.stdinName.empty() && !FiltersStandardInput(options)) {

@@ -27,6 +27,7 @@ struct Options {
   std::vector<ListFile> listFiles;    // --list FILE and --list0 FILE, in order
   std::vector<std::string> excludes;  // --exclude MASK: names passed over in folder searches
   std::string stdinName;              // --stdin-name: names standard input in messages
+  std::string outputDir;  // --output-dir: compacted copies go there; no file is rewritten
   std::string masks = kDefaultMasks;  // --mask: what a folder is searched for
   bool recurse = true;                // --no-recurse clears it
   bool followLinks = false;           // --follow-links: search through symbolic links

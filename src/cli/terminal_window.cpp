@@ -82,6 +82,27 @@ std::string Outcome(const CompressResult& result) {
   return what;
 }
 
+std::string CopyOutcome(const CompressResult& result) {
+  switch (result.outcome) {
+    case CompressOutcome::Rewritten:
+      return "copied, compacted";
+    case CompressOutcome::NotShorter:
+      return "copied as it is: not shorter";
+    case CompressOutcome::NoLines:
+      return "copied as it is: empty";
+    case CompressOutcome::HoldsNul:
+      return "copied as it is: holds a NUL byte (binary or 16-bit text)";
+    case CompressOutcome::HoldsShift:
+      return "copied as it is: holds ISO-2022 escape or shift bytes";
+    case CompressOutcome::TooLarge:
+      return "copied as it is: 2 GiB or larger";
+    case CompressOutcome::ReplaceFailed:
+      return "failed: could not write its copy: " + result.error;
+    default:
+      return Outcome(result);
+  }
+}
+
 namespace {
 
 const char* SignalName(int signal) {
@@ -155,7 +176,9 @@ bool TerminalWindow::Interrupted() {
 void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   // Once the run's own temporaries are gone, those of killed runs beside the
   // files done are swept; a run that writes nothing only tells of them.
-  leftovers_ = SweepAndTell(doneEntries_, !settings_.dryRun, settings_.quiet, showBar_);
+  // Copies leave the files read, and the folders they lie in, as they are.
+  if (!settings_.copies)
+    leftovers_ = SweepAndTell(doneEntries_, !settings_.dryRun, settings_.quiet, showBar_);
   if (showBar_) DrawBar(true);
   if (int signal = platform::PendingInterrupt())
     std::cerr << "trimwell-cli: interrupted by " << SignalName(signal) << " after " << processed_
@@ -208,10 +231,19 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
   // The sizes the file had and has, also where the report counts 0 for it
   // (a file that cannot be opened for writing).
   if (settings_.verbose) {
-    int64_t shownAfter =
-        result.outcome == CompressOutcome::WouldRewrite ? result.newSize : FileSizeOnDisk(path);
+    bool sizeOfCopy = settings_.copies && !IsFailure(result.outcome);
+    int64_t shownAfter = result.outcome == CompressOutcome::WouldRewrite || sizeOfCopy
+                             ? result.newSize
+                             : FileSizeOnDisk(path);
     perFile_.push_back(ForStdout(shown) + ": " + std::to_string(result.size) + " -> " +
-                       std::to_string(shownAfter) + " bytes, " + ForStdout(Outcome(result)));
+                       std::to_string(shownAfter) + " bytes, " +
+                       ForStdout(settings_.copies ? CopyOutcome(result) : Outcome(result)));
+  }
+  // A copy is made of every file read, compacted or not: only failures are told.
+  if (settings_.copies && !IsFailure(result.outcome) &&
+      result.outcome != CompressOutcome::Interrupted) {
+    if (showBar_) DrawBar(false);
+    return;
   }
   if (!result.folderError.empty()) FolderNotFlushed(path, shown, result.folderError);
   if (const char* what = Describe(result.outcome)) {
@@ -219,6 +251,8 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
     // (hard links); a read-only file is left alone by rule.
     bool failure = settings_.check ? IsCheckTrouble(result) : IsFailure(result.outcome);
     if (settings_.check && result.readOnly) what = "skipped";
+    if (settings_.copies && result.outcome == CompressOutcome::ReplaceFailed)
+      what = "could not write its copy";
     if (failure) ++failures_;
     if (failure || !settings_.quiet) {
       ClearBar();

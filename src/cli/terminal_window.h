@@ -15,6 +15,9 @@ namespace trimwell::cli {
 struct BatchEntry {
   std::string path;     // Windows-style, what the engine opens
   std::string display;  // as the user wrote it
+  // Where --output-dir puts its copy ("sub/a.html"): its path below the
+  // folder searched, or its own name when named directly or in a list.
+  std::string copyName;
 };
 
 // The report's text with a line break for each lone CR.
@@ -24,6 +27,8 @@ std::string WithNewlines(std::string text);
 const char* Describe(CompressOutcome outcome);
 // What happened to a file, as --verbose tells it.
 std::string Outcome(const CompressResult& result);
+// What happened to a file copied by --output-dir, as --verbose tells it.
+std::string CopyOutcome(const CompressResult& result);
 
 // What the command line asks of the run's output.
 struct TerminalSettings {
@@ -32,6 +37,7 @@ struct TerminalSettings {
   bool quiet = false;      // errors only
   bool verbose = false;    // a line per file after the run, before the report
   bool check = false;      // the files that would be rewritten instead of the report
+  bool copies = false;     // --output-dir: files are copied; the files read stay as they are
 };
 
 class TerminalWindow : public BatchWindow, private ProgressSink {

@@ -99,7 +99,7 @@ bool CopyInodeFlags(int flags, int to, IoError& error) {
   return false;
 }
 
-bool CopyMetadata(int from, const struct stat& old, int to, IoError& error) {
+bool CopyMetadata(int from, const struct stat& old, int to, IoError& error, bool keepOwner) {
   std::map<std::string, std::string> wanted, present;
   int code = 0;
   if (!ReadAttributes(from, wanted, code)) return Fail(error, code, "extended attributes");
@@ -113,8 +113,16 @@ bool CopyMetadata(int from, const struct stat& old, int to, IoError& error) {
     if (!wanted.count(name) && name != kTemporaryMarker && fremovexattr(to, name.c_str()) != 0)
       return Fail(error, errno, "extended attributes");
 
-  if (fchown(to, old.st_uid, old.st_gid) != 0) return Fail(error, errno, "owner");
-  if (fchmod(to, old.st_mode & 07777) != 0) return Fail(error, errno, "permissions");
+  bool keepGroup = keepOwner;
+  if (keepOwner) {
+    if (fchown(to, old.st_uid, old.st_gid) != 0) return Fail(error, errno, "owner");
+  } else {
+    keepGroup = fchown(to, static_cast<uid_t>(-1), old.st_gid) == 0;
+  }
+  // Without its group a file keeps no set-group-ID bit, which would give
+  // the new group's rights.
+  mode_t mode = old.st_mode & (keepGroup ? 07777 : 05777);
+  if (fchmod(to, mode) != 0) return Fail(error, errno, "permissions");
   for (const auto& [name, value] : wanted)
     if (name != kAccessList && !SetAttribute(to, name, value, error)) return false;
   if (auto acl = wanted.find(kAccessList); acl != wanted.end())
@@ -122,10 +130,10 @@ bool CopyMetadata(int from, const struct stat& old, int to, IoError& error) {
 
   struct stat now;
   if (fstat(to, &now) != 0) return Fail(error, errno, "permissions");
-  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+  if ((keepOwner && now.st_uid != old.st_uid) || (keepGroup && now.st_gid != old.st_gid))
     return Fail(error, EPERM, "owner and group");
-  if ((now.st_mode & 07777) != (old.st_mode & 07777)) {
-    bool setId = (now.st_mode & 06000) != (old.st_mode & 06000);
+  if ((now.st_mode & 07777) != mode) {
+    bool setId = (now.st_mode & 06000) != (mode & 06000);
     return Fail(error, EPERM, setId ? "set-user-ID or set-group-ID bit" : "permissions");
   }
   if (!ReadAttributes(to, present, code)) return Fail(error, code, "extended attributes");

@@ -16,8 +16,10 @@ namespace trimwell::platform {
 
 // Copies the metadata of the file open at `from` (whose status is `old`) to
 // the file open at `to`, then checks that `to` has all of it. False with a
-// message naming what could not be kept.
-bool CopyMetadata(int from, const struct stat& old, int to, IoError& error);
+// message naming what could not be kept. Without `keepOwner` the owner stays
+// the caller's, and the group and a set-group-ID bit are kept only where the
+// caller may give that group.
+bool CopyMetadata(int from, const struct stat& old, int to, IoError& error, bool keepOwner = true);
 
 // Inode flags (chattr) a user may set and a rewrite keeps: A c C d D s S t T
 // u. Flags the file system sets itself (ext4's e, I, N, E, V) are its own.

@@ -41,23 +41,6 @@ bool WrittenLately(const struct stat& st) {
   return std::chrono::system_clock::now() - written < kLately;
 }
 
-bool WriteAll(int fd, std::string_view bytes, IoError& error) {
-  int injected;
-  if (faults::Take(faults::Point::Write, injected)) return FailWith(error, injected);
-  for (off_t offset = 0; !bytes.empty();) {
-    // A signal to stop is heard between pieces of a large file.
-    if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
-    ssize_t n = pwrite(fd, bytes.data(), std::min<size_t>(bytes.size(), 16 << 20), offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FailWith(error, errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-    offset += n;
-  }
-  return true;
-}
-
 // renameat2 within one folder; `flags` RENAME_EXCHANGE swaps the two names.
 int RenameIn(int folder, const std::string& from, const std::string& to, unsigned flags) {
   int injected;
@@ -96,6 +79,23 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 std::string MarkerValue(const struct stat& st) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+bool WriteAll(int fd, std::string_view bytes, IoError& error) {
+  int injected;
+  if (faults::Take(faults::Point::Write, injected)) return FailWith(error, injected);
+  for (off_t offset = 0; !bytes.empty();) {
+    // A signal to stop is heard between pieces of a large file.
+    if (PendingInterrupt()) return FailWith(error, ECANCELED, "interrupted");
+    ssize_t n = pwrite(fd, bytes.data(), std::min<size_t>(bytes.size(), 16 << 20), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FailWith(error, errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return true;
 }
 
 bool FlushFile(int fd, IoError& error) {

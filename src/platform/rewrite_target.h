@@ -136,6 +136,9 @@ struct RewriteTarget {
   bool concealed_ = false;
 };
 
+// Writes `bytes` from the file's start; a signal to stop is heard between
+// pieces of a large file (ECANCELED).
+bool WriteAll(int fd, std::string_view bytes, IoError& error);
 // Flushes a file's data and the metadata needed to read it.
 bool FlushFile(int fd, IoError& error);
 // Flushes a folder's names; `folder` may be a path-only descriptor, which
