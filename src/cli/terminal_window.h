@@ -32,6 +32,7 @@ struct TerminalSettings {
   bool quiet = false;      // errors only
   bool verbose = false;    // a line per file after the run, before the report
   bool check = false;      // the files that would be rewritten instead of the report
+  bool diff = false;       // with check: a diff of them is printed instead (diff_output.h); no bar
 };
 
 class TerminalWindow : public BatchWindow, private ProgressSink {
@@ -61,6 +62,10 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   int leftovers() const { return leftovers_; }
   // The question could not be asked: standard input is no terminal.
   bool refusedUnasked() const { return refusedUnasked_; }
+
+ protected:
+  // A failure that the window did not see in a file's result.
+  void AddFailure() { ++failures_; }
 
  private:
   void SetMaximum(int) override {}
