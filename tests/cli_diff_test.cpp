@@ -92,7 +92,7 @@ TEST_F(CliDiffTest, PatchWithTheDiffWritesWhatARunWrites) {
       {"cr.asp", "<p>\r  <b>\r"},        // lone CRs: one line for patch
       {"short.html", "<p>a</p>\r\n"},    // not shorter but with --line-ends=lf
       {"blank.html", "  \n\t\n \n"},     // nothing left of it
-      {"pre.html", "<pre>\n  keep\n\n</pre>\n  <p>\n"},
+      {"pre.html", "<pre>\r\n  keep\r\n\r\n</pre>\r\n      <p>\r\n"},
       {"script.php", "  #!/usr/bin/php\n  <?php\n\techo 1;\n"},  // LF for CR LF
       {"sub dir/a b.html", "  <p>\n  <b>\n"},                    // a space in the path
       {"same.html", "<p>"},                                      // longer with a line end: no hunk
