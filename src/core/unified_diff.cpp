@@ -20,6 +20,7 @@ constexpr int kMaxAnchorDepth = 32;
 // The lines of `text`, each with its LF; the last one may have none.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     end = end == std::string_view::npos ? text.size() : end + 1;
@@ -39,6 +40,7 @@ class Aligner {
 
   // The kept lines, in order of both sides.
   std::vector<Match> Run() {
+    matches_.reserve(std::min(a_.size(), b_.size()));
     Align(0, a_.size(), 0, b_.size(), 0);
     return std::move(matches_);
   }
@@ -110,10 +112,12 @@ class Aligner {
     const long n = static_cast<long>(a1 - a0), m = static_cast<long>(b1 - b0);
     const long limit = std::min<long>(n + m, kMaxCost);
     // v[k + limit + 1]: the furthest x reached on diagonal k = x - y.
-    std::vector<long> v(static_cast<size_t>(2 * limit + 3), 0);
+    std::vector<long>& v = furthest_;
+    v.assign(static_cast<size_t>(2 * limit + 3), 0);
     auto at = [&](long k) -> long& { return v[static_cast<size_t>(k + limit + 1)]; };
     // trace holds v's diagonals -d..d after each step d, at offset d * d.
-    std::vector<long> trace;
+    std::vector<long>& trace = trace_;
+    trace.clear();
     long cost = -1;
     for (long d = 0; d <= limit && cost < 0; ++d) {
       for (long k = -d; k <= d; k += 2) {
@@ -155,6 +159,9 @@ class Aligner {
   std::vector<uint32_t> countA_, countB_;  // zero between uses
   std::vector<size_t> posB_;
   std::vector<Match> matches_;
+  // The walk's work space, kept from stretch to stretch: memory taken anew
+  // for each would cost a page fault per page every time.
+  std::vector<long> furthest_, trace_;
 };
 
 // One line of the diff: kept (' '), removed ('-') or added ('+'), with the
@@ -166,6 +173,7 @@ struct Step {
 
 std::vector<Step> Steps(const std::vector<Match>& matches, size_t oldCount, size_t newCount) {
   std::vector<Step> steps;
+  steps.reserve(oldCount + newCount);
   size_t i = 0, j = 0;
   auto changesUpTo = [&](size_t oldEnd, size_t newEnd) {
     for (; i < oldEnd; ++i) steps.push_back({'-', i, j});
@@ -232,6 +240,8 @@ std::string UnifiedDiff(std::string_view before, std::string_view after, std::st
       Steps(Aligner(a, b, ids.size()).Run(), oldLines.size(), newLines.size());
 
   std::string out = "--- " + HeaderName(name) + "\n+++ " + HeaderName(name) + "\n";
+  // Most lines of a compaction change: the diff holds about both texts.
+  out.reserve(out.size() + before.size() + after.size() + steps.size() * 2);
   auto isChange = [&](size_t s) { return steps[s].kind != ' '; };
   for (size_t s = 0; s < steps.size();) {
     size_t change = s;
