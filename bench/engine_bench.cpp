@@ -10,6 +10,7 @@
 #include "core/compactor.h"
 #include "core/preformatted.h"
 #include "core/text_lines.h"
+#include "core/unified_diff.h"
 
 namespace {
 
@@ -226,6 +227,27 @@ void CountLines(benchmark::State& state, const std::string* text) {
                           static_cast<int64_t>(text->size()));
 }
 
+// trimwell-cli --diff on a 10 MB file: the diff from a text to its
+// compaction, in which most lines change.
+void DiffToCompaction(benchmark::State& state, const std::string* text) {
+  std::string compacted, diff;
+  trimwell::CompactText(*text, compacted);
+  for (auto _ : state) {
+    diff = trimwell::UnifiedDiff(*text, compacted, "site/index.html");
+    benchmark::DoNotOptimize(diff.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text->size()));
+  state.counters["diff/in"] = static_cast<double>(diff.size()) / static_cast<double>(text->size());
+}
+
+// 10 MB of generated HTML and PHP, cut at a line end.
+std::string TenMegabytes(const char* eol) {
+  std::string text = MakeHtml(eol) + MakePhp(eol) + MakeHtml(eol);
+  text.resize(text.rfind('\n', 10'000'000) + 1);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +276,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("CountTextLines" + suffix).c_str(), CountLines, &input.text);
     benchmark::RegisterBenchmark(("ScanHeldBytes" + suffix).c_str(), ScanHeld, &input.text);
   }
+  // CR LF in: lines at the left margin stay as they are, the others change.
+  // LF in: every line changes, as each gets CR LF.
+  static const Input tenMegabytes[] = {
+      {"10MB_crlf", TenMegabytes("\r\n")},
+      {"10MB_lf", TenMegabytes("\n")},
+  };
+  for (const Input& input : tenMegabytes)
+    benchmark::RegisterBenchmark((std::string("UnifiedDiff/") + input.name).c_str(),
+                                 DiffToCompaction, &input.text)
+        ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

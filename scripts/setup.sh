@@ -16,6 +16,8 @@ packages=(
   # php -l checks that PHP still parses after a compaction with --keep-pre.
   php-cli
   acl attr util-linux e2fsprogs mount
+  # GNU patch applies trimwell-cli --diff's output in the tests.
+  patch
   # Making and checking the Debian packages (lintian takes about a minute;
   # devscripts brings hardening-check).
   dpkg-dev file help2man man-db desktop-file-utils appstream lintian devscripts

@@ -1811,8 +1811,11 @@ TEST_F(CliTest, ModesThatWriteNothingCreateNoFile) {
   std::string loose = File("loose.html", "  <p>\n");
   Spit(stick + "/page.html", "  <p>\n");
   std::set<std::string> before = TreeOf(dir_), stickBefore = TreeOf(stick);
-  const std::vector<std::string> modes[] = {
-      {"--check", loose, stick}, {"--dry-run", loose}, {"--list-only", loose}, {"--drives"}};
+  const std::vector<std::string> modes[] = {{"--check", loose, stick},
+                                            {"--diff", loose, stick},
+                                            {"--dry-run", loose},
+                                            {"--list-only", loose},
+                                            {"--drives"}};
   for (const std::vector<std::string>& args : modes) {
     CliRun run = Cli(args);
     fs::remove(dir_ / ".out");

@@ -226,6 +226,7 @@ TEST_F(OutputDirRun, RefusalsWriteNothing) {
       {{"--output-dir", "out", "--check", "site"}, "does not go with --check"},
       {{"--output-dir", "out", "--dry-run", "site"}, "does not go with --dry-run"},
       {{"--output-dir", "out", "--list-only", "site"}, "does not go with --list-only"},
+      {{"--output-dir", "out", "--diff", "site"}, "does not go with --diff"},
       {{"--output-dir", "out", "-"}, "does not go with - (standard input)"},
       {{"--output-dir", "", "site"}, "--output-dir needs a folder"},
   };

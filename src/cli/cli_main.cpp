@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 
 #include "cli/cli_options.h"
 #include "cli/copy_out.h"
+#include "cli/diff_output.h"
 #include "cli/leftover_report.h"
 #include "cli/parallel_batch.h"
 #include "cli/standard_input.h"
@@ -277,7 +279,7 @@ int main(int argc, char** argv) {
   }
   if (options.drives) return PrintDrives();
   if (cli::FiltersStandardInput(options)) return cli::FilterStandardInput(options);
-  const int failed = options.check ? kExitCheckTrouble : kExitFailures;
+  const int failed = options.Checks() ? kExitCheckTrouble : kExitFailures;
 
   std::vector<cli::BatchEntry> entries;
   // Paths, folders and lists that could not be read, or not whole: each
@@ -379,19 +381,23 @@ int main(int argc, char** argv) {
   }
   cli::TerminalSettings settings;
   settings.assumeYes = options.yes;
-  settings.dryRun = options.dryRun || options.check;
+  settings.dryRun = options.dryRun || options.Checks();
   settings.quiet = options.quiet;
   settings.verbose = options.verbose;
-  settings.check = options.check;
-  cli::TerminalWindow window(std::move(entries), settings);
+  settings.check = options.Checks();
+  settings.diff = options.diff;
+  CompressOptions compress;
+  compress.dryRun = settings.dryRun;
+  compress.keepBlocks = options.keepPre;
+  compress.lineEnds = options.lineEnds;
+  // Without --keep-pre, a run tells which files lose, or how many lost,
+  // the indentation of their <pre> blocks and the like.
+  compress.noticeBlocks = !options.keepPre && !options.Checks() && !options.quiet;
+  std::unique_ptr<cli::TerminalWindow> shownWindow =
+      options.diff ? std::make_unique<cli::DiffWindow>(std::move(entries), settings, compress)
+                   : std::make_unique<cli::TerminalWindow>(std::move(entries), settings);
+  cli::TerminalWindow& window = *shownWindow;
   try {
-    CompressOptions compress;
-    compress.dryRun = settings.dryRun;
-    compress.keepBlocks = options.keepPre;
-    compress.lineEnds = options.lineEnds;
-    // Without --keep-pre, a run tells which files lose, or how many lost,
-    // the indentation of their <pre> blocks and the like.
-    compress.noticeBlocks = !options.keepPre && !options.check && !options.quiet;
     if (!cli::CompressAllParallel(window, options.jobs, compress)) {
       if (window.refusedUnasked())
         std::cerr << "trimwell-cli: refusing to compress without confirmation: standard input "
@@ -406,5 +412,5 @@ int main(int argc, char** argv) {
   }
   if (int signal = platform::PendingInterrupt()) return platform::InterruptExitStatus(signal);
   if (window.failures() + unread + window.leftovers() > 0) return failed;
-  return options.check && window.wouldRewrite() > 0 ? kExitWouldRewrite : 0;
+  return options.Checks() && window.wouldRewrite() > 0 ? kExitWouldRewrite : 0;
 }

@@ -68,6 +68,14 @@ std::string UsageText() {
          "                 read-only files and those never rewritten: NUL bytes,\n"
          "                 2 GiB, ISO-2022 text, names the masks do not match)\n"
          "                 (no question asked)\n"
+         "  --diff         write nothing; print a unified diff of what a run would\n"
+         "                 change: headers \"--- PATH\" and \"+++ PATH\" as given (a\n"
+         "                 folder's matches under it), the text as compacted with\n"
+         "                 the --line-ends and --keep-pre given; exit status as\n"
+         "                 with --check. For relative paths without .. to regular\n"
+         "                 files, patch -p0 in the same folder writes the bytes a\n"
+         "                 run would; for other paths a line on standard error\n"
+         "                 says it will not apply. Not with - (standard input)\n"
          "  -v, --verbose  after the run, print a line per file, in list order:\n"
          "                 its path, its size before and after, and what happened\n"
          "                 (rewritten, not shorter, skipped or failed, and why)\n"
@@ -102,8 +110,9 @@ std::string UsageText() {
          "  -h, --help     show this text\n"
          "  --version      show the version\n"
          "Short options may be given together: -0v is -0 -v.\n"
-         "--dry-run, --check, --list-only and --drives write no file at all, also\n"
-         "not the drive letter memory (~/.config/trimwell/drive-letters).\n"
+         "--dry-run, --check, --diff, --list-only and --drives write no file at\n"
+         "all, also not the drive letter memory\n"
+         "(~/.config/trimwell/drive-letters).\n"
          "\n"
          "With --keep-pre, a block starts after the line that holds its opening\n"
          "tag (<pre ...> or <textarea ...>, any letter case, attributes allowed) or\n"
@@ -131,8 +140,8 @@ std::string UsageText() {
          "(.trimwell-new-text-*.tmp) are removed by a run that writes when they\n"
          "hold only Trimwell's new text, or a file's old text whose compaction is\n"
          "what a file beside them holds now. The others stay and are listed on\n"
-         "standard error, also with --quiet; --dry-run, --check and --list-only\n"
-         "remove none.\n"
+         "standard error, also with --quiet; --dry-run, --check, --diff\n"
+         "and --list-only remove none.\n"
          "\n"
          "Exit status: 0 done, 1 some files could not be read, searched or\n"
          "replaced, a --list held a NUL byte, or temporary files of a killed\n"
@@ -140,10 +149,10 @@ std::string UsageText() {
          "143 or 129 stopped by Ctrl-C, SIGTERM or SIGHUP after the file in\n"
          "hand; a read still pending then (a file that blocks) is not waited\n"
          "for, unless it is stuck in the kernel (a hard network mount, a failing\n"
-         "disk), which nothing but the end of that wait can stop. With --check:\n"
-         "0 nothing to rewrite, 1 some file would be rewritten, 2 a file could\n"
-         "not be read, searched or checked, a --list held a NUL byte, temporary\n"
-         "files of a killed run stay, or a usage error.\n";
+         "disk), which nothing but the end of that wait can stop. With --check\n"
+         "and --diff: 0 nothing to rewrite, 1 some file would be rewritten, 2 a\n"
+         "file could not be read, searched or checked, a --list held a NUL byte,\n"
+         "temporary files of a killed run stay, or a usage error.\n";
 }
 
 namespace {
@@ -163,6 +172,7 @@ bool SetFlag(const std::string& arg, Options& options) {
       {"--null", "-0", &Options::nullSeparated, true},
       {"--dry-run", nullptr, &Options::dryRun, true},
       {"--check", nullptr, &Options::check, true},
+      {"--diff", nullptr, &Options::diff, true},
       {"--verbose", "-v", &Options::verbose, true},
       {"--keep-pre", nullptr, &Options::keepPre, true},
       {"--any-name", nullptr, &Options::anyName, true},
@@ -185,7 +195,7 @@ constexpr const char* kLongOptions[] = {
     "--list",      "--list0",   "--mask",       "--no-recurse", "--follow-links", "--list-only",
     "--null",      "--dry-run", "--check",      "--verbose",    "--keep-pre",     "--any-name",
     "--jobs",      "--yes",     "--quiet",      "--drives",     "--help",         "--version",
-    "--line-ends", "--exclude", "--stdin-name", "--output-dir",
+    "--line-ends", "--exclude", "--stdin-name", "--output-dir", "--diff",
 };
 
 // How many single-character edits turn `a` into `b`.
@@ -348,20 +358,31 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     error = "standard input can be read as one list only";
     return false;
   }
-  if (FiltersStandardInput(options) && (options.listOnly || options.check || options.dryRun)) {
+  if (options.diff && (options.check || options.dryRun || options.verbose || options.listOnly)) {
+    error = std::string("--diff prints the diff alone; it does not go with ") +
+            (options.check     ? "--check"
+             : options.dryRun  ? "--dry-run"
+             : options.verbose ? "--verbose"
+                               : "--list-only");
+    return false;
+  }
+  if (FiltersStandardInput(options) &&
+      (options.listOnly || options.check || options.dryRun || options.diff)) {
     error = std::string("- writes its result to standard output; it does not go with ") +
             (options.listOnly ? "--list-only"
              : options.check  ? "--check"
+             : options.diff   ? "--diff"
                               : "--dry-run");
     return false;
   }
-  if (!options.outputDir.empty() &&
-      (stdinPath || options.listOnly || options.check || options.dryRun || options.drives)) {
+  if (!options.outputDir.empty() && (stdinPath || options.listOnly || options.check ||
+                                     options.dryRun || options.diff || options.drives)) {
     error = std::string("--output-dir writes copies; it does not go with ") +
             (stdinPath          ? "- (standard input)"
              : options.listOnly ? "--list-only"
              : options.check    ? "--check"
              : options.dryRun   ? "--dry-run"
+             : options.diff     ? "--diff"
                                 : "--drives");
     return false;
   }

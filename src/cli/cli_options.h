@@ -36,6 +36,7 @@ struct Options {
   bool nullSeparated = false;  // -0, --null: --list-only ends each path with a NUL
   bool dryRun = false;
   bool check = false;    // --check: write nothing, list what would be rewritten
+  bool diff = false;     // --diff: write nothing, print a unified diff of what would change
   bool verbose = false;  // --verbose: a line per file after the run
   bool keepPre = false;  // --keep-pre: lines inside <pre>, <textarea>, heredocs stay
   LineEndChoice lineEnds = LineEndChoice::CrLf;  // --line-ends=crlf|lf|keep
@@ -48,7 +49,9 @@ struct Options {
 
   // The modes that promise to write nothing, anywhere: no file they name and
   // no file of the program's own (the drive letter memory) is created.
-  bool WritesNothing() const { return listOnly || dryRun || check || drives; }
+  bool WritesNothing() const { return listOnly || dryRun || check || diff || drives; }
+  // --check and --diff: a dry run that exits as diff does.
+  bool Checks() const { return check || diff; }
 };
 
 // "-" is the only path: standard input is compacted to standard output.

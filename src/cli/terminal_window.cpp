@@ -133,7 +133,8 @@ void TellStoppedAtOnce(int signal) {
 TerminalWindow::TerminalWindow(std::vector<BatchEntry> entries, const TerminalSettings& settings)
     : entries_(std::move(entries)),
       settings_(settings),
-      showBar_(!settings.quiet && StderrTakesCursorCodes()),
+      // A diff on the terminal would be torn by the bar's redraws.
+      showBar_(!settings.quiet && !settings.diff && StderrTakesCursorCodes()),
       start_(std::chrono::steady_clock::now()),
       lastDraw_() {}
 
@@ -185,6 +186,7 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
               << " of " << entries_.size() << " files\n";
   if (settings_.quiet) return;
   if (settings_.check) {
+    if (settings_.diff) return;
     for (const std::string& shown : wouldRewrite_) std::cout << ForStdout(shown) << "\n";
     std::cout << std::flush;
     return;

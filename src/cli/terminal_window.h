@@ -38,6 +38,7 @@ struct TerminalSettings {
   bool verbose = false;    // a line per file after the run, before the report
   bool check = false;      // the files that would be rewritten instead of the report
   bool copies = false;     // --output-dir: files are copied; the files read stay as they are
+  bool diff = false;       // with check: a diff of them is printed instead (diff_output.h); no bar
 };
 
 class TerminalWindow : public BatchWindow, private ProgressSink {
@@ -67,6 +68,10 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   int leftovers() const { return leftovers_; }
   // The question could not be asked: standard input is no terminal.
   bool refusedUnasked() const { return refusedUnasked_; }
+
+ protected:
+  // A failure that the window did not see in a file's result.
+  void AddFailure() { ++failures_; }
 
  private:
   void SetMaximum(int) override {}
