@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -96,6 +97,13 @@ struct stat StatOf(const std::string& host) {
   return st;
 }
 
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool SameTimes(const struct stat& a, const struct stat& b) {
   return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
@@ -127,8 +135,7 @@ TEST_F(CheckMetadataTest, CheckGivesTheVerdictOfTheRewrite) {
   };
   for (const Case& c : cases) {
     std::string folder = fs::path(c.file).parent_path().string();
-    std::vector<std::string> before = {};
-    for (const auto& entry : fs::directory_iterator(folder)) before.push_back(entry.path());
+    std::vector<std::string> before = Names(folder);
     struct stat folderBefore = StatOf(folder);
 
     CliResult check = Cli(true, {"--check", c.file});
@@ -143,9 +150,7 @@ TEST_F(CheckMetadataTest, CheckGivesTheVerdictOfTheRewrite) {
     EXPECT_EQ(dry.status, c.words.empty() ? 0 : 1) << c.file << dry.err;
     EXPECT_EQ(dry.err.find(line) != std::string::npos, !c.words.empty()) << dry.err;
     EXPECT_TRUE(SameTimes(StatOf(folder), folderBefore)) << c.file;
-    std::vector<std::string> after = {};
-    for (const auto& entry : fs::directory_iterator(folder)) after.push_back(entry.path());
-    EXPECT_EQ(after.size(), before.size()) << c.file;
+    EXPECT_EQ(Names(folder), before) << c.file;
 
     CliResult real = Cli(true, {"--yes", c.file});
     EXPECT_EQ(real.status, c.words.empty() ? 0 : 1) << c.file << real.err;
@@ -156,27 +161,44 @@ TEST_F(CheckMetadataTest, CheckGivesTheVerdictOfTheRewrite) {
 }
 
 // Where the file system makes no file without a name, the status tells of
-// the owner and group; the rest passes unknown.
-TEST_F(CheckMetadataTest, WithoutUnnamedFilesTheStatusTellsTheOwner) {
+// the owner, the group and the set-group-ID bit; the rest passes unknown.
+TEST_F(CheckMetadataTest, WithoutUnnamedFilesTheStatusTellsOwnerAndGroup) {
   Folder("shared", kNobody, kNobody, 0755);
-  File("shared/roots.html", 0, 0, 0666);
-  File("shared/own.html", kNobody, kNobody, 0644);
-  struct NoProgress : ProgressSink {
-    void SetMaximum(int) override {}
-    void SetPosition(int) override {}
+  Folder("grouped", kNobody, 0, 02777);
+  File("shared/security.html", kNobody, kNobody, 0644);
+  ASSERT_EQ(
+      setxattr(drive_.Host("shared/security.html").c_str(), "security.trimwell-test", "x", 1, 0),
+      0);
+  const struct {
+    std::string name;
+    std::string words;  // empty: it would be rewritten
+  } cases[] = {
+      {"shared/own.html", ""},
+      {"shared/roots.html", kOwner},
+      {"grouped/group.html", ""},
+      {"grouped/setgid.html",
+       "cannot keep the file's set-user-ID or set-group-ID bit: Operation not permitted"},
+      {"shared/security.html", ""},  // unknown without the unnamed file
   };
-  int status = test::AsNobody([&] {
-    NoProgress progress;
-    CompressOptions dryRun;
-    dryRun.dryRun = true;
-    platform::faults::FailNext(platform::faults::Point::UnnamedFile, EOPNOTSUPP);
-    CompressResult roots = CompressAndSave(drive_.Win("shared/roots.html"), progress, dryRun);
-    platform::faults::FailNext(platform::faults::Point::UnnamedFile, EOPNOTSUPP);
-    CompressResult own = CompressAndSave(drive_.Win("shared/own.html"), progress, dryRun);
-    return (roots.outcome == CompressOutcome::NotWritable && roots.error == kOwner ? 0 : 1) |
-           (own.outcome == CompressOutcome::WouldRewrite ? 0 : 2);
-  });
-  EXPECT_EQ(status, 0) << "1: another user's file passed; 2: one's own file failed";
+  File("shared/own.html", kNobody, kNobody, 0644);
+  File("shared/roots.html", 0, 0, 0666);
+  File("grouped/group.html", kNobody, 0, 0666);
+  File("grouped/setgid.html", kNobody, 0, 02666);
+  for (const auto& c : cases) {
+    int status = test::AsNobody([&] {
+      struct NoProgress : ProgressSink {
+        void SetMaximum(int) override {}
+        void SetPosition(int) override {}
+      } progress;
+      CompressOptions dryRun;
+      dryRun.dryRun = true;
+      platform::faults::FailNext(platform::faults::Point::UnnamedFile, EOPNOTSUPP);
+      CompressResult result = CompressAndSave(drive_.Win(c.name), progress, dryRun);
+      if (c.words.empty()) return result.outcome == CompressOutcome::WouldRewrite ? 0 : 1;
+      return result.outcome == CompressOutcome::NotWritable && result.error == c.words ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << c.name;
+  }
 }
 
 // A regular file that carries the D flag (a folder's flag, set here on an
