@@ -161,6 +161,10 @@ upgrade() {
       fail "after the upgrade $package is: $(dpkg-query --admindir="$admin" -W -f='${Status} ${Version}' $package)"
   done
   cmp -s "$sys/usr/bin/trimwell-cli" "$cli" || fail "/usr/bin/trimwell-cli is not the new one"
+  for program in trimwell-cli trimwell; do
+    [[ $("$sys/usr/bin/$program" --version) == "$program $upstream" ]] ||
+      fail "the upgraded $program does not run: $("$sys/usr/bin/$program" --version 2>&1)"
+  done
   [[ $(dpkg-query --admindir="$admin" -S /usr/bin/trimwell-cli) == "trimwell-cli: /usr/bin/trimwell-cli" ]] ||
     fail "/usr/bin/trimwell-cli belongs to: $(dpkg-query --admindir="$admin" -S /usr/bin/trimwell-cli)"
   dpkg_root --purge trimwell trimwell-cli || { fail "removing the pair: $(cat "$root/dpkg.log")"; return; }
@@ -177,6 +181,8 @@ else
     mkdir -p "$old/DEBIAN"
     cp -a "$root/cli/." "$root/gui/." "$old/"
     rm -rf "$old/usr/share/doc/trimwell-cli"
+    # 2.01 named its Debian changelog changelog.gz: the upgrade must take it away.
+    mv "$old/usr/share/doc/trimwell/changelog.Debian.gz" "$old/usr/share/doc/trimwell/changelog.gz"
     printf '%s\n' "Package: trimwell" "Version: $upstream" "Architecture: $arch" \
       "Maintainer: $(dpkg-deb -f "$gui_deb" Maintainer)" \
       "Depends: $(sed -E 's/(, )?trimwell-cli \([^)]*\)(, )?/\1/; s/^, //; s/, $//' <<<"$gui_depends")" \

@@ -142,7 +142,11 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
     return false;
   }
   if (options.dryRun) {
-    result.outcome = CompressOutcome::WouldRewrite;
+    // A rewrite that could not keep the file's metadata would leave it
+    // alone: the dry run says so in the rewrite's words.
+    bool kept = file.CheckMetadataKept(error);
+    result.outcome = kept ? CompressOutcome::WouldRewrite : CompressOutcome::NotWritable;
+    if (!kept) result.error = error.message;
     return false;
   }
   return true;

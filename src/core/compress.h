@@ -31,7 +31,8 @@ enum class CompressOutcome {
   HoldsNul,       // binary or 16-bit text: never rewritten
   HoldsShift,     // compaction would strip ESC, SO or SI (ISO-2022 text): never rewritten
   TooLarge,       // 2 GiB or more: never rewritten
-  NotWritable,    // would shrink, but is read-only or in use; untouched
+  NotWritable,    // would shrink, but is read-only or in use, or (a dry run) its metadata
+                  // could not be kept; untouched
   HardLinked,     // would shrink, but has several names: never rewritten
   ReplaceFailed,  // the rewrite failed; the old contents are in place
   Interrupted,    // a signal asked to stop before the file was replaced; untouched
@@ -112,7 +113,8 @@ bool IsFailure(CompressOutcome outcome);
 // loose) cannot vouch for the file: it could not be read, or a run would
 // leave it alone although it is not compact for a reason other than the
 // rules on what is never rewritten (a NUL byte, 2 GiB or more, escape-coded
-// text, read-only): hard links, in use, immutable, a failed rewrite.
+// text, read-only): hard links, in use, immutable, metadata that a rewrite
+// could not keep, a failed rewrite.
 bool IsCheckTrouble(const CompressResult& result);
 
 }  // namespace trimwell

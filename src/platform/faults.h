@@ -6,7 +6,7 @@
 
 namespace trimwell::platform::faults {
 
-enum class Point { Write, Flush, FolderFlush, Rename, Lease, Exchange, Flags, kCount };
+enum class Point { Write, Flush, FolderFlush, Rename, Lease, Exchange, Flags, UnnamedFile, kCount };
 
 // An operation at `point` fails with errno `error`: the next one, or the one
 // after `skip` more that succeed.

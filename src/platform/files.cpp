@@ -11,6 +11,7 @@
 
 #include "platform/file_metadata.h"
 #include "platform/interrupts.h"
+#include "platform/metadata_probe.h"
 #include "platform/paths.h"
 #include "platform/pseudo_file_systems.h"
 #include "platform/rewrite_target.h"
@@ -116,6 +117,12 @@ bool FileRewrite::Read(const std::string& path, std::string& bytes, int64_t maxS
 
 bool FileRewrite::CheckReplaceable(IoError& error) const {
   return target_->Replaceable(error);
+}
+
+bool FileRewrite::CheckMetadataKept(IoError& error) const {
+  if (!target_->file) return FailWith(error, ENOENT);
+  return ProbeKeptMetadata(target_->folder.get(), target_->file.get(), target_->st,
+                           target_->inodeFlags, error);
 }
 
 bool FileRewrite::Replace(std::string_view bytes, IoError& error) {

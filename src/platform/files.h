@@ -104,6 +104,11 @@ class FileRewrite {
   // False, with the reason, when the file read must not be replaced: read-only
   // (EACCES), several hard links (EMLINK), in use by another program (EBUSY).
   bool CheckReplaceable(IoError& error) const;
+  // For a dry run: false, with the words the rewrite would use, when a
+  // rewrite could not give its new file the metadata of the file read
+  // (owner, group, set-id bits, attributes, access list, flags) or could
+  // make no temporary file beside it. Leaves no file and no name behind.
+  bool CheckMetadataKept(IoError& error) const;
   // Replaces the file read with `bytes`. Fails with ESTALE when it changed or
   // was opened for writing since, and ECANCELED when a signal asked to stop.
   // True once the file is replaced, also when its folder's flush failed
