@@ -51,28 +51,24 @@ TEST(FolderPathsTest, JoinDepthAndParts) {
   for (const auto& c : depths) EXPECT_EQ(FolderDepth(c.path), c.depth) << c.path;
 
   const struct {
-    std::string path, drive, name;
+    std::string path, drive;
   } parts[] = {
-      {"c:\\a\\b.htm", "c:", "b.htm"},
-      {"c:", "c:", ""},
-      {"c:x.htm", "c:", "x.htm"},
-      {"\\\\srv\\share\\a", "\\\\srv\\share", "a"},
-      {"\\\\srv\\share\\", "\\\\srv\\share", ""},
-      {"\\\\srv", "\\\\srv", "srv"},
-      {"localhost:8080", "", "localhost:8080"},  // ":" makes a drive only second
-      {"\\a\\smb-share:server=nas", "", "smb-share:server=nas"},
+      {"c:\\a\\b.htm", "c:"},
+      {"c:", "c:"},
+      {"c:x.htm", "c:"},
+      {"\\\\srv\\share\\a", "\\\\srv\\share"},
+      {"\\\\srv\\share\\", "\\\\srv\\share"},
+      {"\\\\srv", "\\\\srv"},
+      {"localhost:8080", ""},  // ":" makes a drive only second
+      {"\\a\\smb-share:server=nas", ""},
   };
-  for (const auto& c : parts) {
-    EXPECT_EQ(DrivePart(c.path), c.drive) << c.path;
-    EXPECT_EQ(NamePart(c.path), c.name) << c.path;
-  }
+  for (const auto& c : parts) EXPECT_EQ(DrivePart(c.path), c.drive) << c.path;
 }
 
 TEST(FolderPathsTest, DoubleByteNamesAreNotSplitAtTheirSecondByte) {
   ShiftJisCodePage codePage;
   EXPECT_EQ(FolderDepth("c:\\" + kTable), 2);
   EXPECT_EQ(JoinFolderName("c:\\" + kTable, "x"), "c:\\" + kTable + "\\x");
-  EXPECT_EQ(NamePart("c:\\a\\" + kTable), kTable);
   EXPECT_EQ(DrivePart("\\\\srv\\" + kTable + "\\a"), "\\\\srv\\" + kTable);
 }
 

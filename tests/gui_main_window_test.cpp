@@ -170,20 +170,6 @@ TEST(DialogFilters, EachDescriptionKeepsItsMasks) {
             (QStringList{"Filename Lists (*.list) (*.list)", "All Files (*.*) (*)"}));
 }
 
-TEST(ExecutableFolder, KeepsTheRootsSeparatorOnly) {
-  const struct {
-    const char* path;
-    const char* folder;
-  } cases[] = {
-      {"C:\\Program Files\\Trimwell\\trimwell", "C:\\Program Files\\Trimwell"},
-      {"C:\\trimwell", "C:\\"},
-      {"C:trimwell", "C:"},
-      {"\\\\server\\share\\trimwell", "\\\\server\\share"},
-      {"\\\\server\\trimwell", "\\\\server"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::FolderOf(c.path), c.folder) << c.path;
-}
-
 // A stand-in for the desktop's text editor: records its arguments, one a line.
 class FakeEditor {
  public:
@@ -234,8 +220,7 @@ TEST_F(MainWindowLayoutTest, SettingsLiveBesideTheExecutable) {
   ASSERT_TRUE(form->SettingsIni);
   std::string folder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
   EXPECT_EQ(platform::ToHostPath(form->SettingsIni->FileName()), folder + "/settings.ini");
-  EXPECT_EQ(form->SettingsIni->FileName(),
-            platform::FolderOf(platform::ExecutablePath()) + "\\settings.ini");
+  EXPECT_EQ(form->SettingsIni->FileName(), platform::ToWindowsPath(folder + "/settings.ini"));
 }
 
 }  // namespace

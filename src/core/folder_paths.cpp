@@ -47,12 +47,6 @@ std::string DrivePart(const std::string& path) {
   return platform::EndsWithSeparator(path) ? path.substr(0, path.size() - 1) : path;
 }
 
-std::string NamePart(const std::string& path) {
-  size_t cut = platform::FindLastSeparator(path);
-  if (cut != std::string::npos) return path.substr(cut + 1);
-  return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
-}
-
 std::string JoinFolderName(const std::string& folder, const std::string& name) {
   if (!folder.empty() && !platform::EndsWithSeparator(folder)) return folder + "\\" + name;
   return folder + name;

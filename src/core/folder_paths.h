@@ -16,9 +16,6 @@ namespace trimwell::core {
 // (the whole text less a trailing "\" when no "\" ends the share name);
 // empty otherwise.
 std::string DrivePart(const std::string& path);
-// The text after the last "\" (or after the drive's ":"); the whole text
-// when it holds neither.
-std::string NamePart(const std::string& path);
 
 // folder + "\" + name, without doubling a "\" that ends the folder; the name
 // alone for an empty folder.

@@ -7,8 +7,6 @@
 #include <climits>
 #include <thread>
 
-#include "platform/paths.h"
-
 extern char** environ;
 
 namespace trimwell::platform {
@@ -18,21 +16,6 @@ std::string ExecutableHostPath() {
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
   if (n <= 0 || n == sizeof buf) return {};
   return std::string(buf, static_cast<size_t>(n));
-}
-
-std::string ExecutablePath() {
-  std::string host = ExecutableHostPath();
-  return host.empty() ? std::string() : ToWindowsPath(host).value_or(std::string());
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t cut = path.find_last_of("\\:");
-  std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  if (folder.size() >= 2 && folder.back() == '\\') {
-    char before = folder[folder.size() - 2];
-    if (before != ':' && before != '\\') folder.pop_back();
-  }
-  return folder;
 }
 
 bool StartDetached(const std::vector<std::string>& argv) {

@@ -6,15 +6,9 @@
 
 namespace trimwell::platform {
 
-// The executable's full path, Windows-style; empty when it cannot be told.
-std::string ExecutablePath();
-// The same as the host has it, links resolved (as /proc/self/exe names it).
+// The executable's full path as the host has it, links resolved (as
+// /proc/self/exe names it); empty when it cannot be told.
 std::string ExecutableHostPath();
-
-// The folder of a Windows-style file path: cut after the last "\" or ":",
-// then a final "\" dropped unless it follows ":" or another "\", so a drive's
-// root folder keeps it ("C:\"). Names are appended with a leading "\".
-std::string FolderOf(const std::string& path);
 
 // Starts a program, found on PATH when `argv[0]` has no "/", with exactly these
 // arguments and no shell between, and does not wait for it. False when it
