@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/unique_dir.h"
 #include "platform/unique_fd.h"
 
 namespace trimwell::platform {
@@ -82,9 +83,9 @@ bool Exists(const std::string& path) {
 // makes them in /dev/disk/by-uuid and by-label ("../../sdb1").
 std::string LinkToDevice(const std::string& folder, const std::string& name) {
   std::string found;
-  DIR* dir = opendir(folder.c_str());
+  UniqueDir dir = OpenDirStream(folder);
   if (!dir) return found;
-  while (dirent* entry = readdir(dir)) {
+  while (dirent* entry = readdir(dir.get())) {
     char target[PATH_MAX];
     std::string link = folder + "/" + entry->d_name;
     ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
@@ -95,7 +96,6 @@ std::string LinkToDevice(const std::string& folder, const std::string& name) {
       break;
     }
   }
-  closedir(dir);
   return found;
 }
 
@@ -132,16 +132,15 @@ std::string FileSystemLabel(const MountEntry& entry) {
 // The disc drives that sysfs knows, by kernel name ("sr0").
 std::vector<std::string> OpticalDrives(const SystemFolders& folders) {
   std::vector<std::string> names;
-  DIR* dir = opendir((folders.sys + "/block").c_str());
+  UniqueDir dir = OpenDirStream(folders.sys + "/block");
   if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
+  while (dirent* entry = readdir(dir.get())) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     std::string disk = folders.sys + "/block/" + name;
     if (StartsWith(name, "sr") || ReadSmallFile(disk + "/device/type") == "5")
       names.push_back(name);
   }
-  closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -22,6 +22,8 @@
 #include "platform/rewrite_target.h"
 #include "platform/secure_path.h"
 #include "platform/share_locks.h"
+#include "platform/unique_dir.h"
+#include "platform/unique_fd.h"
 
 namespace trimwell::platform {
 namespace {
@@ -237,12 +239,12 @@ std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>&
     if (!listing || fstat(listing.get(), &st) != 0 ||
         std::pair<uint64_t, uint64_t>(st.st_dev, st.st_ino) != runFolder.id)
       continue;
-    DIR* dir = fdopendir(dup(listing.get()));
+    UniqueDir dir = OpenDirStream(UniqueFd(dup(listing.get())));
     if (!dir) continue;
     std::vector<std::string> candidates;
-    while (dirent* entry = readdir(dir))
+    while (dirent* entry = readdir(dir.get()))
       if (IsTemporaryName(entry->d_name)) candidates.push_back(entry->d_name);
-    closedir(dir);
+    dir.reset();
     std::sort(candidates.begin(), candidates.end());
     for (const std::string& candidate : candidates) {
       LeftTemporary one;
