@@ -12,7 +12,6 @@ add_library(trimwell_vcl STATIC
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
-  src/vcl/offscreen_notes.cpp
   src/vcl/frame_pacer.cpp
   src/vcl/graphical_session.cpp
   src/vcl/items_model.cpp
@@ -92,6 +91,14 @@ endforeach()
 add_custom_target(trimwell_shipped_files ALL DEPENDS ${trimwell_shipped_outputs})
 add_dependencies(trimwell trimwell_shipped_files)
 
+# The window tests and benchmarks run on Qt's offscreen platform and hold its
+# notes back; the program itself does not.
+if(TRIMWELL_TESTS OR TRIMWELL_BENCH)
+  add_library(trimwell_offscreen_notes STATIC src/vcl/offscreen_notes.cpp)
+  target_include_directories(trimwell_offscreen_notes PUBLIC src)
+  target_link_libraries(trimwell_offscreen_notes PUBLIC Qt6::Core)
+endif()
+
 if(TRIMWELL_TESTS)
   add_executable(trimwell_gui_tests
     tests/gui_main.cpp
@@ -112,7 +119,8 @@ if(TRIMWELL_TESTS)
     tests/gui_add_directory_test.cpp
   )
   find_package(Qt6 REQUIRED COMPONENTS Test)
-  target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms Qt6::Test GTest::gtest)
+  target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms trimwell_offscreen_notes Qt6::Test
+                        GTest::gtest)
   target_compile_definitions(trimwell_gui_tests PRIVATE TRIMWELL_ART_DIR="${CMAKE_SOURCE_DIR}/art"
     TRIMWELL_GUI="$<TARGET_FILE:trimwell>")
   add_dependencies(trimwell_gui_tests trimwell)
@@ -123,9 +131,11 @@ endif()
 
 if(TRIMWELL_BENCH)
   add_executable(trimwell_folder_list_bench bench/folder_list_bench.cpp)
-  target_link_libraries(trimwell_folder_list_bench PRIVATE trimwell_controls benchmark::benchmark)
+  target_link_libraries(trimwell_folder_list_bench PRIVATE trimwell_controls
+                        trimwell_offscreen_notes benchmark::benchmark)
   add_executable(trimwell_add_directory_bench bench/add_directory_bench.cpp)
-  target_link_libraries(trimwell_add_directory_bench PRIVATE trimwell_forms)
+  target_link_libraries(trimwell_add_directory_bench PRIVATE trimwell_forms trimwell_offscreen_notes)
   add_executable(trimwell_compress_all_bench bench/compress_all_bench.cpp)
-  target_link_libraries(trimwell_compress_all_bench PRIVATE trimwell_forms Threads::Threads)
+  target_link_libraries(trimwell_compress_all_bench PRIVATE trimwell_forms trimwell_offscreen_notes
+                        Threads::Threads)
 endif()
