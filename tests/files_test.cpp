@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/lease.h"
+#include "platform/unique_dir.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -229,6 +233,60 @@ TEST_F(FilesTest, FileChangedSinceReadIsNotOverwritten) {
   EXPECT_TRUE(platform::ReplaceFile(drive_.Win("page.htm"), "new", error, &stamp));
   EXPECT_EQ(drive_.Read("page.htm"), "new");
   EXPECT_EQ(drive_.List(), Names{"page.htm"});
+}
+
+// A new list or settings file gets mode 0666 less the umask. Finding the
+// umask must not change it, not even for a moment: the CLI's workers and the
+// folder watch create files meanwhile, and one made in that moment would be
+// open to everybody.
+TEST_F(FilesTest, NewFileLeavesTheUmaskOfOtherThreadsAlone) {
+  const mode_t mask = umask(027);
+  umask(mask);
+  constexpr int kNewFiles = 200;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    IoError error;
+    for (int i = 0; i < kNewFiles; ++i)
+      platform::ReplaceFile(drive_.Win("new" + std::to_string(i)), "x", error, nullptr, true);
+    done = true;
+  });
+  int probes = 0, wrongModes = 0;
+  while (!done) {
+    // A file without a name, so that there is nothing to remove afterwards.
+    int fd = open(drive_.root().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    struct stat st;
+    fstat(fd, &st);
+    close(fd);
+    ++probes;
+    if ((st.st_mode & 0777) != (0666 & ~mask)) ++wrongModes;
+  }
+  writer.join();
+  EXPECT_EQ(wrongModes, 0) << "of " << probes << " files made meanwhile";
+  for (int i = 0; i < kNewFiles; ++i)
+    EXPECT_EQ(StatOf(drive_.Host("new" + std::to_string(i))).st_mode & 0777, 0666 & ~mask);
+}
+
+// A folder's stream owns the descriptor it is made from: closing the stream
+// closes it, and a descriptor no stream can be made of is closed all the same.
+TEST_F(FilesTest, FolderStreamLeavesNoDescriptorOpen) {
+  auto openDescriptors = [] {
+    auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+    return std::distance(begin(fds), end(fds));
+  };
+  drive_.Write("page.htm", kOld);
+  const auto before = openDescriptors();
+  {
+    platform::UniqueDir folder = platform::OpenDirStream(
+        platform::UniqueFd(open(drive_.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(openDescriptors(), before + 1);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  platform::UniqueDir notAFolder = platform::OpenDirStream(
+      platform::UniqueFd(open(drive_.Host("page.htm").c_str(), O_RDONLY | O_CLOEXEC)));
+  EXPECT_FALSE(notAFolder);
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(FilesTest, MeasureGivesZeroWhenTheFileCannotBeOpenedForWriting) {

@@ -63,11 +63,14 @@ struct BatchTotals {
 // run lets events through, before its compaction began, is left alone and
 // counts nothing, and the run goes on with the entry after it. When a window
 // that does not follow its entries is shortened so that the current position
-// is gone, throws std::out_of_range and shows no report. Every rewrite is on
-// disk, names included, before the report, but where FileDone's result tells
-// that the folder could not be flushed (folderError). Once the window says it
-// is interrupted, no further entry is started; the report covers those done,
-// without an entry that a signal left as it was (outcome Interrupted).
+// is gone, throws std::out_of_range ("List index out of bounds (n)"), as the
+// window library's list would, and shows no report: one of the core's two
+// throws (docs/conventions.md). Any other failure is an entry's outcome,
+// given to FileDone. Every rewrite is on disk, names included, before the
+// report, but where FileDone's result tells that the folder could not be
+// flushed (folderError). Once the window says it is interrupted, no further
+// entry is started; the report covers those done, without an entry that a
+// signal left as it was (outcome Interrupted).
 bool CompressAll(BatchWindow& window, const CompressOptions& options = {},
                  BatchTotals* totals = nullptr);
 

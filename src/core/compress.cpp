@@ -10,7 +10,8 @@
 namespace trimwell {
 
 int64_t MeasureFileSize(const std::string& path) {
-  int64_t size = platform::FileSize(path, platform::ShareMode::Measure);
+  platform::IoError ignored;  // a file that cannot be measured counts 0
+  int64_t size = platform::FileSize(path, platform::ShareMode::Measure, ignored);
   return size < 0 ? 0 : size;
 }
 
@@ -101,7 +102,7 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
                        const CompressOptions& options, platform::FileRewrite& file,
                        std::string& compacted, CompressResult& result) {
   platform::IoError measureError;
-  int64_t measured = platform::FileSize(path, platform::ShareMode::Measure, &measureError);
+  int64_t measured = platform::FileSize(path, platform::ShareMode::Measure, measureError);
   int64_t oldSize = measured < 0 ? 0 : measured;
   result.measured = oldSize;
   // The measure fails for a file that cannot be opened for writing (read-only,
@@ -129,8 +130,7 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
   if (!CompactWhole(bytes, held, options, &progress, compacted, result)) return false;
   if (measured < 0 || result.newSize >= oldSize) {
     result.outcome = CompressOutcome::NotWritable;
-    result.error =
-        measured < 0 ? measureError.message : "file changed while it was being compacted";
+    result.error = measured < 0 ? measureError.message : platform::kChangedMeanwhile;
     result.readOnly = measured < 0 && measureError.code == EACCES;
     return false;
   }

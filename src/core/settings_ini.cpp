@@ -47,10 +47,10 @@ void SettingsIni::WriteString(const std::string& section, const std::string& key
                               const std::string& value) {
   const std::string stored = AsStored(value);
   platform::IoError error;
-  bool written = platform::WritePrivateProfileString(section, key, stored, fileName_, &error);
+  bool written = platform::WritePrivateProfileString(section, key, stored, fileName_, error);
   // The user's folder is made when a write finds it missing, and not for text that is refused.
   if (!written && makeFolder_ && error.code == ENOENT && platform::MakeFolderFor(fileName_, error))
-    written = platform::WritePrivateProfileString(section, key, stored, fileName_, &error);
+    written = platform::WritePrivateProfileString(section, key, stored, fileName_, error);
   if (written) return;
   std::string message = "Unable to write to " + fileName_;
   // Text that the file cannot hold gets its reason; file failures keep the plain message.

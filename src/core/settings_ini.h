@@ -25,7 +25,8 @@ class SettingsIni {
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue) const;
   // Stores the value at once; throws std::runtime_error("Unable to write to " + FileName())
-  // when the file (or its folder) cannot be written. A value that reading would
+  // when the file (or its folder) cannot be written (one of the core's two
+  // throws, docs/conventions.md). A value that reading would
   // change (blanks around it, or a pair of matching quotes enclosing it) is
   // written in double quotes, so it reads back as given; other values are
   // written as they are. A value holding a line break, and names that an INI

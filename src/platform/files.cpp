@@ -161,11 +161,10 @@ bool LookUpFile(const std::string& path, FileStamp& stamp) {
   return true;
 }
 
-int64_t FileSize(const std::string& path, ShareMode mode, IoError* error) {
-  IoError local;
+int64_t FileSize(const std::string& path, ShareMode mode, IoError& error) {
   UniqueFd fd;
   struct stat st;
-  if (!Open(path, mode, fd, st, error ? *error : local)) return -1;
+  if (!Open(path, mode, fd, st, error)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -221,7 +220,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error
   if (!target.file && (expected || !createIfMissing))
     return FailWith(error, expected ? ESTALE : ENOENT);
   if (target.file && expected && StampOf(target.st) != *expected)
-    return FailWith(error, ESTALE, "file changed while it was being compacted");
+    return FailWith(error, ESTALE, kChangedMeanwhile);
   if (!target.Replace(bytes, error)) return false;
   // A list or the settings are written when the user asks: a write that may
   // not last is told as a failed one, and the user can write again.

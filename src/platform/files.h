@@ -22,6 +22,10 @@ struct IoError {
   std::string message;  // what went wrong, for people
 };
 
+// Why a rewrite gives up (ESTALE) when its file changed after it was read:
+// a compaction, a filename list and the settings alike.
+inline constexpr const char* kChangedMeanwhile = "file changed while it was being rewritten";
+
 // Identity and last change of a file, to notice that it changed between the
 // read and the rewrite.
 struct FileStamp {
@@ -35,8 +39,9 @@ struct FileStamp {
 // when it cannot be looked up. Two paths of one file give equal identities.
 bool LookUpFile(const std::string& path, FileStamp& stamp);
 
-// Size of an existing regular file opened in `mode`; -1 on failure.
-int64_t FileSize(const std::string& path, ShareMode mode, IoError* error = nullptr);
+// Size of an existing regular file opened in `mode`; -1, with the reason in
+// `error`, on failure.
+int64_t FileSize(const std::string& path, ShareMode mode, IoError& error);
 
 // Reads a whole regular file, opened for reading with other writers denied.
 // Files larger than `maxSize` are refused (EFBIG) without being read.
@@ -46,7 +51,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error,
 // Replaces the contents of a file (a filename list, the settings) as
 // FileRewrite::Replace does. Fails with ESTALE when `expected` is given and
 // the file changed since it was read. When `createIfMissing` is set, a
-// missing file is created (mode 0666 less umask).
+// missing file is created (mode 0666 less the umask the program started with).
 bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error,
                  const FileStamp* expected = nullptr, bool createIfMissing = false);
 

@@ -96,11 +96,6 @@ Place Find(const std::vector<Line>& lines, std::string_view section, std::string
   return place;
 }
 
-bool Refuse(IoError* error, const char* message) {
-  if (error) *error = IoError{EILSEQ, message};
-  return false;
-}
-
 bool HasLineBreak(std::string_view text) {
   return text.find_first_of(kCrLf) != text.npos;
 }
@@ -166,28 +161,26 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName,
-                               IoError* error) {
+                               IoError& error) {
   std::string_view sectionName = Trim(section), keyName = Trim(key);
-  if (HasLineBreak(value)) return Refuse(error, "a setting cannot hold a line break");
+  if (HasLineBreak(value)) return FailWith(error, EILSEQ, "a setting cannot hold a line break");
   if (HasLineBreak(sectionName) || sectionName.find(']') != sectionName.npos)
-    return Refuse(error, "a section name cannot hold \"]\" or a line break");
+    return FailWith(error, EILSEQ, "a section name cannot hold \"]\" or a line break");
   if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != keyName.npos ||
       keyName.starts_with('[') || keyName.starts_with(';'))
-    return Refuse(error,
-                  "a key name must not be empty, hold \"=\" or a line break, or start with "
-                  "\"[\" or \";\"");
+    return FailWith(error, EILSEQ,
+                    "a key name must not be empty, hold \"=\" or a line break, or start with "
+                    "\"[\" or \";\"");
 
-  IoError local;
-  IoError& failure = error ? *error : local;
   for (int attempt = 1;; ++attempt) {
     std::string bytes;
     FileStamp stamp;
-    bool exists = ReadWholeFile(fileName, bytes, failure, kMaxFileSize, &stamp);
+    bool exists = ReadWholeFile(fileName, bytes, error, kMaxFileSize, &stamp);
     // A file that exists but cannot be read is never overwritten.
-    if (!exists && failure.code != ENOENT) return false;
+    if (!exists && error.code != ENOENT) return false;
     std::string updated = WithEntry(bytes, sectionName, keyName, value);
-    if (ReplaceFile(fileName, updated, failure, exists ? &stamp : nullptr, !exists)) return true;
-    if (failure.code != ESTALE || attempt == kWriteAttempts) return false;
+    if (ReplaceFile(fileName, updated, error, exists ? &stamp : nullptr, !exists)) return true;
+    if (error.code != ESTALE || attempt == kWriteAttempts) return false;
   }
 }
 

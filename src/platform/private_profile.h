@@ -38,6 +38,6 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 // empty, holds "=" or a line break, or starts with "[" or ";".
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName,
-                               IoError* error = nullptr);
+                               IoError& error);
 
 }  // namespace trimwell::platform

@@ -24,13 +24,21 @@
 namespace trimwell::platform {
 namespace {
 
-const char* const kChanged = "file changed while it was being compacted";
-
 // A writer that looked the name up before the exchange reaches the old file
 // a moment later, at times some milliseconds when the machine is busy. A file
 // that was written within kLately before it was read may well have such a
 // writer: its last check waits until kSettleWait after the exchange. Other
 // files, the usual web files of a batch, do not wait.
+// The process's file-creation mask, for the mode of a new file. It can be
+// read only by setting it, so it is read once, as the program starts: set to
+// 0 while other threads create files, even for a moment, it would leave
+// their files open to everybody.
+const mode_t kCreationMask = [] {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}();
+
 constexpr auto kSettleWait = std::chrono::milliseconds(20);
 constexpr auto kLately = std::chrono::milliseconds(50);
 
@@ -244,9 +252,7 @@ bool RewriteTarget::Stage(std::string_view bytes, IoError& error) {
   if (file) {
     if (!CopyMetadata(file.get(), st, tmp->fd(), error)) return false;
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(tmp->fd(), 0666 & ~mask) != 0) return FailWith(error, errno);
+    if (fchmod(tmp->fd(), 0666 & ~kCreationMask) != 0) return FailWith(error, errno);
   }
   staged = std::move(tmp);
   return true;
@@ -285,12 +291,12 @@ bool RewriteTarget::SwapIn(std::unique_ptr<Temporary> tmp, IoError& error) {
   if (fstat(tmp->fd(), &freshSt) != 0) return FailWith(error, errno);
   freshLeased = TakeReadLease(tmp->fd()) == LeaseState::Held;
 
-  if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);
+  if (!Unchanged(name)) return FailWith(error, ESTALE, kChangedMeanwhile);
   if (RenameIn(folder.get(), tmp->name(), name, RENAME_EXCHANGE) != 0) {
     int code = errno;
     if (!ExchangeRefused(code)) return FailWith(error, code);
     // No exchange on this file system: the last check right before a rename.
-    if (!Unchanged(name)) return FailWith(error, ESTALE, kChanged);
+    if (!Unchanged(name)) return FailWith(error, ESTALE, kChangedMeanwhile);
     if (RenameIn(folder.get(), tmp->name(), name, 0) != 0) return FailWith(error, errno);
     tmp->Keep();
     return true;
@@ -322,8 +328,9 @@ bool RewriteTarget::SwapBack(std::unique_ptr<Temporary> tmp, IoError& error) {
     Conceal();  // the copy kept stays its owner's alone
     std::string kept = tmp->name();
     tmp->Keep();
-    return FailWith(error, code,
-                    std::string(kChanged) + "; its old contents" + why + " are in " + kept);
+    return FailWith(
+        error, code,
+        std::string(kChangedMeanwhile) + "; its old contents" + why + " are in " + kept);
   };
   auto holdsNew = [&](const std::string& at) {
     struct stat now;
@@ -350,10 +357,11 @@ bool RewriteTarget::SwapBack(std::unique_ptr<Temporary> tmp, IoError& error) {
   if (!ours) {
     std::string kept = tmp->name();
     tmp->Keep();
-    return FailWith(error, ESTALE,
-                    std::string(kChanged) + "; what was written meanwhile is kept in " + kept);
+    return FailWith(
+        error, ESTALE,
+        std::string(kChangedMeanwhile) + "; what was written meanwhile is kept in " + kept);
   }
-  return FailWith(error, ESTALE, kChanged);
+  return FailWith(error, ESTALE, kChangedMeanwhile);
 }
 
 void RewriteTarget::Conceal() {
