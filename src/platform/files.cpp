@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "platform/file_metadata.h"
@@ -141,16 +140,6 @@ const IoError& FileRewrite::FolderFlushError() const {
 
 bool FileRewrite::Leased() const {
   return target_->lease == LeaseState::Held;
-}
-
-std::string ErrorText(int code) {
-  return std::strerror(code);
-}
-
-bool FailWith(IoError& error, int code, std::string message) {
-  error.code = code;
-  error.message = message.empty() ? ErrorText(code) : std::move(message);
-  return false;
 }
 
 bool LookUpFile(const std::string& path, FileStamp& stamp) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/io_error.h"
 
 namespace trimwell::platform {
 
