@@ -1,11 +1,8 @@
 #include "platform/drives.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -13,43 +10,11 @@
 #include <sstream>
 
 #include "platform/ascii.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/letter_memory.h"
 #include "platform/time_limit.h"
-#include "platform/unique_fd.h"
-#include "platform/user_config.h"
 
 namespace trimwell::platform {
 namespace {
-
-constexpr char kFirstVolumeLetter = 'D';
-constexpr off_t kMaxMemoryFile = 64 * 1024;
-constexpr const char* kMemoryHeader =
-    "# Drive letters given to volumes: the letter, a blank, and what the volume is known by.\n";
-
-// The letters given to volumes, one volume per letter, as the memory file
-// holds them.
-struct LetterMemory {
-  std::map<char, std::string> keyOf;
-  std::vector<std::string> unreadLines;  // lines not understood, written back as they were
-  bool loaded = false;
-  bool savable = true;  // false when the file exists but could not be read
-  bool changed = false;
-
-  std::optional<char> LetterOf(const std::string& key) const {
-    for (const auto& [letter, k] : keyOf)
-      if (k == key) return letter;
-    return std::nullopt;
-  }
-  bool Remembers(char letter) const { return keyOf.count(letter) > 0; }
-  void Remember(char letter, const std::string& key) {
-    auto it = keyOf.find(letter);
-    if (it != keyOf.end() && it->second == key) return;
-    std::erase_if(keyOf, [&](const auto& entry) { return entry.second == key; });
-    keyOf[letter] = key;
-    changed = true;
-  }
-};
 
 struct Table {
   std::mutex mutex;
@@ -101,74 +66,6 @@ Reach ReachFolder(const std::string& host, bool remote) {
              : IsFolder(host);
   if (!found) return Reach::NoAnswer;
   return *found ? Reach::Folder : Reach::Missing;
-}
-
-std::string DefaultMemoryFile() {
-  std::string folder = ProgramConfigFolder(UserConfigBase());
-  return folder.empty() ? std::string() : folder + "/drive-letters";
-}
-
-// Reads the memory file. A missing file is an empty memory; one that cannot
-// be read is ignored and left alone; lines not understood are kept.
-LetterMemory LoadMemory(const std::string& file, std::vector<std::string>& problems) {
-  LetterMemory memory;
-  memory.loaded = true;
-  if (file.empty()) return memory;
-  auto ignore = [&](const std::string& why) {
-    problems.push_back("drive letter memory " + file + " ignored: " + why);
-    memory.savable = false;
-    return memory;
-  };
-  UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) return errno == ENOENT ? memory : ignore(ErrorText(errno));
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) return ignore(ErrorText(errno));
-  if (!S_ISREG(st.st_mode)) return ignore("not a regular file");
-  if (st.st_size > kMaxMemoryFile) return ignore("larger than " + std::to_string(kMaxMemoryFile));
-  std::string text(static_cast<size_t>(st.st_size), '\0');
-  ssize_t got = read(fd.get(), text.data(), text.size());
-  if (got < 0) return ignore(ErrorText(errno));
-  text.resize(static_cast<size_t>(got));
-
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    if (line.empty() || line + "\n" == kMemoryHeader) continue;
-    char letter = line[0];
-    std::string field = line.size() > 2 ? line.substr(2) : "";
-    std::string key = UnescapeMountField(field);
-    bool good = letter >= kFirstVolumeLetter && letter <= 'Z' && line[1] == ' ' && !field.empty() &&
-                field.find_first_of(" \t\r") == std::string::npos && !memory.Remembers(letter) &&
-                !memory.LetterOf(key);
-    if (good) {
-      memory.keyOf[letter] = key;
-    } else {
-      if (line[0] != '#')
-        problems.push_back("drive letter memory " + file + " line " + std::to_string(number) +
-                           " not understood, kept as it is: " + line);
-      memory.unreadLines.push_back(line);
-    }
-  }
-  return memory;
-}
-
-std::string MemoryText(const LetterMemory& memory) {
-  std::string text = kMemoryHeader;
-  for (const auto& [letter, key] : memory.keyOf)
-    text += std::string(1, letter) + " " + EscapeMountField(key) + "\n";
-  for (const std::string& line : memory.unreadLines) text += line + "\n";
-  return text;
-}
-
-// Writes the memory file with the safe rewrite, creating its folder. Gives
-// what went wrong, or nothing.
-std::string SaveMemory(const std::string& file, const std::string& text) {
-  std::optional<std::string> path = ToWindowsPath(file);
-  IoError error;
-  if (!path) return "drive letter memory " + file + " not written: no drive holds it";
-  if (!MakeFolderFor(*path, error) || !ReplaceFile(*path, text, error, nullptr, true))
-    return "drive letter memory " + file + " not written: " + error.message;
-  return {};
 }
 
 Drive DriveOf(char letter, const Volume& v) {
@@ -275,8 +172,8 @@ VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders&
   std::string file, text;
   {
     std::lock_guard lock(t.mutex);
-    std::string memoryFile = t.memoryFile.empty() ? DefaultMemoryFile() : t.memoryFile;
-    if (!t.memory.loaded) t.memory = LoadMemory(memoryFile, problems);
+    std::string memoryFile = t.memoryFile.empty() ? DefaultLetterMemoryFile() : t.memoryFile;
+    if (!t.memory.loaded) t.memory = LoadLetterMemory(memoryFile, problems);
     const std::map<char, Drive> before = t.drives;
     const std::map<char, std::string> keysBefore = t.keys;
     std::erase_if(t.drives, [&](const auto& entry) { return !t.mapped.count(entry.first); });
@@ -296,18 +193,15 @@ VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders&
     t.built = true;
     if (t.memory.changed && t.memory.savable && t.saveMemory && !memoryFile.empty()) {
       file = memoryFile;
-      text = MemoryText(t.memory);
+      text = LetterMemoryText(t.memory);
     }
     t.memory.changed = false;
     t.problems = problems;
   }
-  // Written with the table unlocked: the safe rewrite names the file through it.
-  if (!file.empty()) {
-    std::string problem = SaveMemory(file, text);
-    if (!problem.empty()) {
-      std::lock_guard lock(t.mutex);
-      t.problems.push_back(problem);
-    }
+  IoError error;
+  if (!file.empty() && !SaveLetterMemory(file, text, error)) {
+    std::lock_guard lock(t.mutex);
+    t.problems.push_back("drive letter memory " + file + " not written: " + error.message);
   }
   return changes;
 }
@@ -329,7 +223,7 @@ void ResetDriveTable() {
 std::string DriveLetterMemoryFile() {
   Table& t = TheTable();
   std::lock_guard lock(t.mutex);
-  return t.memoryFile.empty() ? DefaultMemoryFile() : t.memoryFile;
+  return t.memoryFile.empty() ? DefaultLetterMemoryFile() : t.memoryFile;
 }
 
 void SetDriveLetterMemoryFile(const std::string& hostPath) {

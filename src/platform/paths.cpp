@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/current_folder.h"
 #include "platform/lead_bytes.h"
+#include "platform/process.h"
 #include "platform/secure_path.h"
 
 namespace trimwell::platform {
@@ -161,6 +162,11 @@ std::optional<std::string> ToWindowsPath(const std::string& hostPath, IoError& e
   std::optional<std::string> windows = WindowsPathOf(comps);
   if (!windows) FailWith(error, ENOENT, "the path cannot be named on any drive");
   return windows;
+}
+
+std::string ExecutablePath() {
+  std::string host = ExecutableHostPath();
+  return host.empty() ? std::string() : ToWindowsPath(host).value_or(std::string());
 }
 
 std::optional<std::string> WindowsNameOf(const std::string& hostPath) {

@@ -31,6 +31,9 @@ std::optional<std::string> ToHostPath(const std::string& path);
 std::optional<std::string> ToWindowsPath(const std::string& hostPath);
 std::optional<std::string> ToWindowsPath(const std::string& hostPath, IoError& error);
 
+// The executable's full path, Windows-style; empty when it cannot be told.
+std::string ExecutablePath();
+
 // The longest host path that the system takes, in bytes.
 inline constexpr size_t kMaxHostPath = 4095;
 

@@ -7,8 +7,6 @@
 #include <climits>
 #include <thread>
 
-#include "platform/paths.h"
-
 extern char** environ;
 
 namespace trimwell::platform {
@@ -18,11 +16,6 @@ std::string ExecutableHostPath() {
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
   if (n <= 0 || n == sizeof buf) return {};
   return std::string(buf, static_cast<size_t>(n));
-}
-
-std::string ExecutablePath() {
-  std::string host = ExecutableHostPath();
-  return host.empty() ? std::string() : ToWindowsPath(host).value_or(std::string());
 }
 
 std::string FolderOf(const std::string& path) {

@@ -6,9 +6,8 @@
 
 namespace trimwell::platform {
 
-// The executable's full path, Windows-style; empty when it cannot be told.
-std::string ExecutablePath();
-// The same as the host has it, links resolved (as /proc/self/exe names it).
+// The executable's full host path, links resolved (as /proc/self/exe names
+// it); empty when it cannot be told. paths.h gives its Windows-style name.
 std::string ExecutableHostPath();
 
 // The folder of a Windows-style file path: cut after the last "\" or ":",
