@@ -1,8 +1,8 @@
 // The drive letters given to volumes, remembered between runs in a small
 // text file: a header line, then one line per letter ("E <key>", the key
 // escaped as in the mount table), lines not understood kept as they were.
-// Host paths only, and nothing here asks the drive table: the table holds its
-// lock while it looks letters up, so a lookup must never come back to it.
+// Host paths only, and nothing here asks the drive table, which calls on the
+// memory while it works out the letters.
 #pragma once
 
 #include <map>
