@@ -13,6 +13,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
   src/vcl/offscreen_notes.cpp
+  src/vcl/frame_fit.cpp
   src/vcl/frame_pacer.cpp
   src/vcl/graphical_session.cpp
   src/vcl/items_model.cpp
@@ -58,6 +59,7 @@ add_library(trimwell_forms STATIC
   src/forms/artwork.cpp
   src/forms/dir.cpp
   src/forms/glyphs.cpp
+  src/forms/main_batch_window.h
   src/forms/mainform.cpp
   src/forms/splashscreen.cpp
 )
