@@ -12,6 +12,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
   src/vcl/forms.cpp
+  src/vcl/frame_fit.cpp
   src/vcl/frame_pacer.cpp
   src/vcl/graphical_session.cpp
   src/vcl/items_model.cpp
@@ -57,6 +58,7 @@ add_library(trimwell_forms STATIC
   src/forms/artwork.cpp
   src/forms/dir.cpp
   src/forms/glyphs.cpp
+  src/forms/main_batch_window.h
   src/forms/mainform.cpp
   src/forms/splashscreen.cpp
 )

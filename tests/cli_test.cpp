@@ -1830,6 +1830,32 @@ TEST_F(CliTest, ModesThatWriteNothingCreateNoFile) {
   EXPECT_TRUE(fs::exists(dir_ / "config/trimwell/drive-letters"));
 }
 
+// A volume's remembered letter is looked up while the drive table is worked
+// out: that lookup must never wait on the table itself. The first run gives
+// and remembers the letter, the second finds it; each ends in time.
+TEST_F(CliTest, ListOnlyOnANewVolumeEndsWithItsLetterRemembered) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  trimwell::test::MediaScaffold media;
+  ASSERT_TRUE(media.ok());
+  std::string stick = media.Folder("stick");
+  ASSERT_EQ(mount("stick", stick.c_str(), "tmpfs", 0, "size=1m"), 0);
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  std::string page = stick + "/page.html";
+  Spit(page, "  <p>\n");
+  timeLimit_ = 30;
+  CliRun fresh = Cli({"--list-only", stick});
+  CliRun written = Cli({"--yes", File("a.html", "  <p>\n")});
+  CliRun remembered = Cli({"--list-only", stick});
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_EQ(fresh.out, page + "\n");
+  EXPECT_EQ(written.status, 0) << written.err;
+  std::string memory = Slurp(dir_ / "config/trimwell/drive-letters");
+  EXPECT_NE(memory.find(" path:/media/stick\n"), std::string::npos) << memory;
+  EXPECT_EQ(remembered.status, 0) << remembered.err;
+  EXPECT_EQ(remembered.out, page + "\n");
+}
+
 TEST_F(CliTest, ListOnlySaysWhenANamedPathIsMissing) {
   std::string here = File("here.html", "  <p>\n");
   std::string missing = (dir_ / "gone.html").string(), missingToo = (dir_ / "gone.php").string();

@@ -16,6 +16,7 @@
 
 #include "forms/glyphs.h"
 #include "gui_fixture.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
 namespace trimwell::test {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/private_profile.h"
-#include "platform/user_config.h"
+#include "platform/settings_location.h"
 
 namespace trimwell {
 namespace {

@@ -201,7 +201,7 @@ void TDF::FormClose(QObject*, vcl::CloseAction& Action) {
 }
 
 void TDF::BitBtn2Click(QObject*) {
-  if (BitBtn2->Caption() == kStopCaption) FileSearch1->Stop = true;
+  if (searching_) FileSearch1->Stop = true;
   Close();
 }
 

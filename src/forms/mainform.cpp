@@ -1,6 +1,5 @@
 #include "forms/mainform.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
@@ -9,7 +8,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -23,12 +21,14 @@
 #include "forms/aboutform.h"
 #include "forms/dir.h"
 #include "forms/glyphs.h"
+#include "forms/main_batch_window.h"
 #include "forms/splashscreen.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/shipped_files.h"
 #include "vcl/beep.h"
 #include "vcl/forms.h"
+#include "vcl/frame_fit.h"
 #include "vcl/message_box.h"
 
 namespace trimwell {
@@ -65,83 +65,9 @@ bool Ask(const char* question) {
                          vcl::BoxButtons::YesNo) == vcl::BoxResult::Yes;
 }
 
-// The batch run's view of the main window: the file list, the status panel,
-// the progress bar and the message boxes. The list's placeholder is no entry.
-// While the run lets events through, the user may delete entries: the entry
-// in hand is followed through each change of the list's rows.
-class MainBatchWindow final : public BatchWindow, private ProgressSink {
- public:
-  explicit MainBatchWindow(TMain& form) : form_(form) {
-    QAbstractItemModel* rows = form.ListBox1->model();
-    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &follower_,
-                     [this](const QModelIndex&, int first, int last) { RowsRemoved(first, last); });
-    QObject::connect(
-        rows, &QAbstractItemModel::rowsInserted, &follower_,
-        [this](const QModelIndex&, int first, int last) { RowsInserted(first, last); });
-    QObject::connect(rows, &QAbstractItemModel::modelReset, &follower_, [this] {
-      followed_ = 0;
-      deleted_ = true;
-    });
-  }
-
-  int EntryCount() override { return form_.PlaceholderShown() ? 0 : form_.ListBox1->Count(); }
-  bool Entry(int index, std::string& path) override {
-    if (index < 0 || index >= EntryCount()) return false;
-    path = form_.ListBox1->Item(index);
-    return true;
-  }
-  void FollowEntry(int index) override {
-    followed_ = index;
-    deleted_ = false;
-  }
-  int FollowedEntry(int, bool& deleted) override {
-    deleted = deleted_;
-    return followed_;
-  }
-  // The list scrolls to the caret when the window is next painted (at most
-  // once a frame during the run) or before the report, not for each file.
-  void SetItemIndex(int index) override { form_.ListBox1->MoveCaret(index); }
-  void SetStatus(const std::string& text) override { form_.Panel2->SetCaption(text); }
-  ProgressSink& Progress() override { return *this; }
-  void ProcessMessages() override { vcl::Application::ProcessMessages(); }
-  bool Confirm(const std::string& title, const std::string& text) override {
-    return vcl::MessageBox(text, title, vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) ==
-           vcl::BoxResult::Yes;
-  }
-  void ShowReport(const std::string& title, const std::string& text) override {
-    form_.ListBox1->ScrollToCaret();
-    vcl::MessageBox(text, title, vcl::BoxIcon::None, vcl::BoxButtons::Ok);
-  }
-
- private:
-  void SetMaximum(int maximum) override { form_.ProgressBar1->SetMax(maximum); }
-  void SetPosition(int position) override { form_.ProgressBar1->SetPosition(position); }
-
-  // Rows first..last were removed (positions as they were before).
-  void RowsRemoved(int first, int last) {
-    if (last < followed_) {
-      followed_ -= last - first + 1;
-    } else if (first <= followed_) {
-      // Gone with them: the entry after the removed rows now stands at first.
-      followed_ = first;
-      deleted_ = true;
-    }
-  }
-  // Rows first..last were inserted. Rows put where a deleted entry stood
-  // come after it, so the run takes them next.
-  void RowsInserted(int first, int last) {
-    if (first < followed_ || (first == followed_ && !deleted_)) followed_ += last - first + 1;
-  }
-
-  TMain& form_;
-  int followed_ = 0;      // where the entry in hand stands now
-  bool deleted_ = false;  // whether it was deleted (followed_ is then the entry after it)
-  QObject follower_;      // ends the connections to the list with the run
-};
-
 }  // namespace
 
-TMain::TMain(QWidget* parent) : QMainWindow(parent) {
+TMain::TMain(QWidget* parent) : QMainWindow(parent), frameFit_(kOuterSize) {
   Main = this;
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setFont(vcl::PixelFont({"MS Sans Serif"}, 11));
@@ -180,7 +106,7 @@ void TMain::CreateControls() {
           [this](const QPoint& at) { PopupMenu3->popup(ListBox1->viewport()->mapToGlobal(at)); });
   column->addWidget(ListBox1, 1);
 
-  OpenDialog1 = new vcl::FileDialog(vcl::DialogKind::Open, kHtmlFilter, "", true);
+  OpenDialog1 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Open, kHtmlFilter, "", true);
 
   Panel3 = new vcl::Panel(client);
   Panel3->setFixedHeight(26);
@@ -257,8 +183,8 @@ void TMain::CreateMenus() {
   bind(Loadfilelist1, &TMain::Loadfilelist1Click);
   bind(Savefilelistas1, &TMain::Savefilelistas1Click);
 
-  OpenDialog2 = new vcl::FileDialog(vcl::DialogKind::Open, kListFilter);
-  SaveDialog1 = new vcl::FileDialog(vcl::DialogKind::Save, kListFilter, "list");
+  OpenDialog2 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Open, kListFilter);
+  SaveDialog1 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Save, kListFilter, "list");
 }
 
 // The file list.
@@ -295,7 +221,8 @@ void TMain::FormShow(QObject*) {
 
 void TMain::FormResize(QObject*) {
   std::string caption = kProductCaption;
-  if (OuterSize().width() > kCaptionWidthLimit) caption += std::string(" - ") + WebSiteAddress;
+  if (vcl::OuterSize(*this).width() > kCaptionWidthLimit)
+    caption += std::string(" - ") + WebSiteAddress;
   setWindowTitle(QString::fromLocal8Bit(caption.c_str()));
 }
 
@@ -452,51 +379,13 @@ void TMain::resizeEvent(QResizeEvent* event) {
   vcl::Guarded([&] { FormResize(this); });
 }
 
-QSize TMain::OuterSize() const {
-  // The frame margins of the window itself: the widget's cached frame
-  // geometry can miss a frame the window manager set while it was mapped.
-  QWindow* window = windowHandle();
-  return size().grownBy(window ? window->frameMargins() : QMargins());
-}
-
-void TMain::FitFrame() {
-  // Only the normal state's frame counts: a maximised (or full-screen) window
-  // has a frame of its own, often without borders, and a minimum taken from
-  // it would outlast the restore and leave the window larger than it was. A
-  // resize here would also undo the maximise.
-  QWindow* window = windowHandle();
-  if (!window) return;
-  QSize extra = OuterSize() - size();
-  if (window->windowStates() != Qt::WindowNoState) {
-    // (The normal frame can still show just after the state changed.)
-    if (extra != frameExtra_) otherStateExtra_ = extra;
-    return;
-  }
-  // The normal state is reported before the window manager gives the frame
-  // back, so just after a restore the other state's frame can still show.
-  if (otherStateExtra_) {
-    if (extra == *otherStateExtra_) return;
-    otherStateExtra_.reset();
-  }
-  if (extra == frameExtra_) return;
-  bool atStartSize = size() == kOuterSize - frameExtra_;
-  frameExtra_ = extra;
-  setMinimumSize(kOuterSize - extra);
-  if (atStartSize) {
-    resize(kOuterSize - extra);
-    if (QScreen* s = screen())
-      move(s->availableGeometry().center() -
-           QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2));
-  }
-}
-
 bool TMain::eventFilter(QObject* watched, QEvent* event) {
   // The window manager's frame becomes known while the window goes on screen,
   // with no event of the widget's own.
   if (watched == windowHandle() &&
       (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
        event->type() == QEvent::Resize))
-    FitFrame();
+    frameFit_.Fit(*this);
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -5,7 +5,6 @@
 #include <QMainWindow>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "vcl/application.h"
 #include "vcl/controls.h"
 #include "vcl/file_dialog.h"
+#include "vcl/frame_fit.h"
 #include "vcl/frame_pacer.h"
 #include "vcl/list_box.h"
 
@@ -33,7 +33,7 @@ class TMain : public QMainWindow {
   ~TMain() override;
 
   vcl::ListBox* ListBox1;
-  vcl::FileDialog* OpenDialog1;
+  std::unique_ptr<vcl::FileDialog> OpenDialog1;
   vcl::Panel* Panel1;
   vcl::ProgressBar* ProgressBar1;
   vcl::Panel* Panel2;
@@ -54,8 +54,8 @@ class TMain : public QMainWindow {
   QMenu* PopupMenu3;
   QAction* Loadfilelist1;
   QAction* Savefilelistas1;
-  vcl::FileDialog* OpenDialog2;
-  vcl::FileDialog* SaveDialog1;
+  std::unique_ptr<vcl::FileDialog> OpenDialog2;
+  std::unique_ptr<vcl::FileDialog> SaveDialog1;
 
   // The settings store (see settings_location.h), created when the window is shown.
   std::unique_ptr<trimwell::SettingsIni> SettingsIni;
@@ -99,16 +99,8 @@ class TMain : public QMainWindow {
  private:
   void CreateControls();
   void CreateMenus();
-  // The window's size with the window manager's frame around it.
-  QSize OuterSize() const;
-  // Keeps the outer size (frame included) at its start and minimum values
-  // once the window manager's frame is known, measured in the normal state
-  // only (not maximised, full-screen or minimised).
-  void FitFrame();
 
-  QSize frameExtra_{0, 0};
-  // A frame seen while maximised or minimised, not taken for the normal one.
-  std::optional<QSize> otherStateExtra_;
+  vcl::FrameFit frameFit_;     // the start and smallest outer size, frame included
   int runDepth_ = 0;           // batch runs in progress (they let events through)
   bool closePending_ = false;  // a close asked for during a run
   // Paints the window at most once a frame while a run changes it per file.

@@ -1,73 +1,51 @@
 #include "platform/drives.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "platform/ascii.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/letter_memory.h"
 #include "platform/time_limit.h"
-#include "platform/unique_fd.h"
-#include "platform/user_config.h"
 
 namespace trimwell::platform {
 namespace {
 
-constexpr char kFirstVolumeLetter = 'D';
-constexpr off_t kMaxMemoryFile = 64 * 1024;
-constexpr const char* kMemoryHeader =
-    "# Drive letters given to volumes: the letter, a blank, and what the volume is known by.\n";
-
-// The letters given to volumes, one volume per letter, as the memory file
-// holds them.
-struct LetterMemory {
-  std::map<char, std::string> keyOf;
-  std::vector<std::string> unreadLines;  // lines not understood, written back as they were
-  bool loaded = false;
-  bool savable = true;  // false when the file exists but could not be read
-  bool changed = false;
-
-  std::optional<char> LetterOf(const std::string& key) const {
-    for (const auto& [letter, k] : keyOf)
-      if (k == key) return letter;
-    return std::nullopt;
-  }
-  bool Remembers(char letter) const { return keyOf.count(letter) > 0; }
-  void Remember(char letter, const std::string& key) {
-    auto it = keyOf.find(letter);
-    if (it != keyOf.end() && it->second == key) return;
-    std::erase_if(keyOf, [&](const auto& entry) { return entry.second == key; });
-    keyOf[letter] = key;
-    changed = true;
-  }
-};
-
+// The table's lock is held only to read or change the table, never while
+// anything else runs: a rebuild works out the letters with it unlocked, so
+// whatever a lookup asks, it cannot wait on a lock its own thread holds. The
+// letter memory has a lock of its own, which may be held while the table's
+// is taken, never the other way round.
 struct Table {
   std::mutex mutex;
   bool built = false;
   std::map<char, Drive> drives;
   std::map<char, std::string> keys;  // the key of each letter given to a volume
   std::set<char> mapped;             // letters mapped by MapDrive: kept through rebuilds
+  unsigned mappedChanges = 0;        // counts changes of `mapped`, for a rebuild to see them
   std::vector<ShareRoot> shares;
+  std::vector<std::string> problems;
+
+  std::mutex memoryMutex;  // guards the three below
   LetterMemory memory;
   std::string memoryFile;  // as set; empty for the default
   bool saveMemory = true;  // whether a rebuild writes the memory file
-  std::vector<std::string> problems;
 };
 
 Table& TheTable() {
   static Table t;
   return t;
 }
+
+// Set while this thread rebuilds the table: a lookup made meanwhile sees the
+// table as it was, rather than starting a rebuild within the rebuild.
+thread_local bool rebuilding = false;
 
 // The table, built from the mount table on first use.
 Table& Built() {
@@ -77,7 +55,7 @@ Table& Built() {
     std::lock_guard lock(t.mutex);
     built = t.built;
   }
-  if (!built) RefreshDriveTable();
+  if (!built && !rebuilding) RefreshDriveTable();
   return t;
 }
 
@@ -103,74 +81,6 @@ Reach ReachFolder(const std::string& host, bool remote) {
   return *found ? Reach::Folder : Reach::Missing;
 }
 
-std::string DefaultMemoryFile() {
-  std::string folder = ProgramConfigFolder(UserConfigBase());
-  return folder.empty() ? std::string() : folder + "/drive-letters";
-}
-
-// Reads the memory file. A missing file is an empty memory; one that cannot
-// be read is ignored and left alone; lines not understood are kept.
-LetterMemory LoadMemory(const std::string& file, std::vector<std::string>& problems) {
-  LetterMemory memory;
-  memory.loaded = true;
-  if (file.empty()) return memory;
-  auto ignore = [&](const std::string& why) {
-    problems.push_back("drive letter memory " + file + " ignored: " + why);
-    memory.savable = false;
-    return memory;
-  };
-  UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) return errno == ENOENT ? memory : ignore(ErrorText(errno));
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) return ignore(ErrorText(errno));
-  if (!S_ISREG(st.st_mode)) return ignore("not a regular file");
-  if (st.st_size > kMaxMemoryFile) return ignore("larger than " + std::to_string(kMaxMemoryFile));
-  std::string text(static_cast<size_t>(st.st_size), '\0');
-  ssize_t got = read(fd.get(), text.data(), text.size());
-  if (got < 0) return ignore(ErrorText(errno));
-  text.resize(static_cast<size_t>(got));
-
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    if (line.empty() || line + "\n" == kMemoryHeader) continue;
-    char letter = line[0];
-    std::string field = line.size() > 2 ? line.substr(2) : "";
-    std::string key = UnescapeMountField(field);
-    bool good = letter >= kFirstVolumeLetter && letter <= 'Z' && line[1] == ' ' && !field.empty() &&
-                field.find_first_of(" \t\r") == std::string::npos && !memory.Remembers(letter) &&
-                !memory.LetterOf(key);
-    if (good) {
-      memory.keyOf[letter] = key;
-    } else {
-      if (line[0] != '#')
-        problems.push_back("drive letter memory " + file + " line " + std::to_string(number) +
-                           " not understood, kept as it is: " + line);
-      memory.unreadLines.push_back(line);
-    }
-  }
-  return memory;
-}
-
-std::string MemoryText(const LetterMemory& memory) {
-  std::string text = kMemoryHeader;
-  for (const auto& [letter, key] : memory.keyOf)
-    text += std::string(1, letter) + " " + EscapeMountField(key) + "\n";
-  for (const std::string& line : memory.unreadLines) text += line + "\n";
-  return text;
-}
-
-// Writes the memory file with the safe rewrite, creating its folder. Gives
-// what went wrong, or nothing.
-std::string SaveMemory(const std::string& file, const std::string& text) {
-  std::optional<std::string> path = ToWindowsPath(file);
-  IoError error;
-  if (!path) return "drive letter memory " + file + " not written: no drive holds it";
-  if (!MakeFolderFor(*path, error) || !ReplaceFile(*path, text, error, nullptr, true))
-    return "drive letter memory " + file + " not written: " + error.message;
-  return {};
-}
-
 Drive DriveOf(char letter, const Volume& v) {
   return Drive{letter,       v.hostRoot.empty() ? "" : TrimTrailingSlash(v.hostRoot),
                v.type,       v.label,
@@ -179,19 +89,19 @@ Drive DriveOf(char letter, const Volume& v) {
 
 // Gives each volume its remembered letter while that is free, then the
 // others the first free letter that no absent volume remembers (or, when
-// every one is remembered, the first free one).
-void AssignLetters(Table& t, const std::vector<Volume>& volumes,
-                   std::vector<std::string>& problems) {
-  std::set<char> taken(t.mapped.begin(), t.mapped.end());
-  taken.insert('C');
+// every one is remembered, the first free one). `taken` holds the letters
+// that are not free.
+std::map<char, const Volume*> AssignLetters(LetterMemory& memory, std::set<char> taken,
+                                            const std::vector<Volume>& volumes,
+                                            std::vector<std::string>& problems) {
+  std::map<char, const Volume*> given;
   auto give = [&](char letter, const Volume& v) {
-    t.drives[letter] = DriveOf(letter, v);
-    t.keys[letter] = v.key;
+    given[letter] = &v;
     taken.insert(letter);
   };
   std::vector<const Volume*> waiting;
   for (const Volume& v : volumes) {
-    std::optional<char> old = t.memory.LetterOf(v.key);
+    std::optional<char> old = memory.LetterOf(v.key);
     if (old && !taken.count(*old))
       give(*old, v);
     else
@@ -200,7 +110,7 @@ void AssignLetters(Table& t, const std::vector<Volume>& volumes,
   for (const Volume* v : waiting) {
     char pick = 0;
     for (char c = kFirstVolumeLetter; c <= 'Z' && !pick; ++c)
-      if (!taken.count(c) && !t.memory.Remembers(c)) pick = c;
+      if (!taken.count(c) && !memory.Remembers(c)) pick = c;
     for (char c = kFirstVolumeLetter; c <= 'Z' && !pick; ++c)
       if (!taken.count(c)) pick = c;
     if (!pick) {
@@ -209,8 +119,9 @@ void AssignLetters(Table& t, const std::vector<Volume>& volumes,
       continue;
     }
     give(pick, *v);
-    t.memory.Remember(pick, v->key);
+    memory.Remember(pick, v->key);
   }
+  return given;
 }
 
 // What a letter's volume is, for telling a changed volume from the same one;
@@ -266,17 +177,33 @@ std::optional<RootTarget> TargetOfRoot(const std::string& root) {
 }  // namespace
 
 VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders& folders) {
-  std::vector<std::string> problems;
-  std::vector<MountEntry> mounts = ParseMountInfo(mountInfo, &problems);
+  std::vector<std::string> parseProblems;
+  std::vector<MountEntry> mounts = ParseMountInfo(mountInfo, &parseProblems);
   VolumeList found = FindVolumes(mounts, folders);
-
   Table& t = TheTable();
+  bool wasRebuilding = std::exchange(rebuilding, true);
   VolumeChanges changes;
-  std::string file, text;
-  {
+  // The letters are worked out from the mapped letters as they were; when a
+  // letter was mapped or unmapped meanwhile, they are worked out again.
+  for (bool committed = false; !committed;) {
+    std::vector<std::string> problems = parseProblems;
+    std::set<char> taken;
+    unsigned mappedChanges;
+    {
+      std::lock_guard lock(t.mutex);
+      taken.insert(t.mapped.begin(), t.mapped.end());
+      mappedChanges = t.mappedChanges;
+    }
+    taken.insert('C');
+    std::map<char, const Volume*> given;
+    {
+      std::lock_guard memoryLock(t.memoryMutex);
+      std::string memoryFile = t.memoryFile.empty() ? DefaultLetterMemoryFile() : t.memoryFile;
+      if (!t.memory.loaded) t.memory = LoadLetterMemory(memoryFile, problems);
+      given = AssignLetters(t.memory, taken, found.volumes, problems);
+    }
     std::lock_guard lock(t.mutex);
-    std::string memoryFile = t.memoryFile.empty() ? DefaultMemoryFile() : t.memoryFile;
-    if (!t.memory.loaded) t.memory = LoadMemory(memoryFile, problems);
+    if (t.mappedChanges != mappedChanges) continue;
     const std::map<char, Drive> before = t.drives;
     const std::map<char, std::string> keysBefore = t.keys;
     std::erase_if(t.drives, [&](const auto& entry) { return !t.mapped.count(entry.first); });
@@ -285,7 +212,10 @@ VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders&
       t.drives['C'] = DriveOf('C', found.root);
       t.keys['C'] = found.root.key;
     }
-    AssignLetters(t, found.volumes, problems);
+    for (const auto& [letter, volume] : given) {
+      t.drives[letter] = DriveOf(letter, *volume);
+      t.keys[letter] = volume->key;
+    }
     for (char c = 'A'; c <= 'Z'; ++c) {
       std::optional<std::string> was = Identity(before, keysBefore, c);
       std::optional<std::string> is = Identity(t.drives, t.keys, c);
@@ -294,21 +224,20 @@ VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders&
       if (is) changes.arrived |= 1u << (c - 'A');
     }
     t.built = true;
-    if (t.memory.changed && t.memory.savable && t.saveMemory && !memoryFile.empty()) {
-      file = memoryFile;
-      text = MemoryText(t.memory);
-    }
-    t.memory.changed = false;
     t.problems = problems;
+    committed = true;
   }
-  // Written with the table unlocked: the safe rewrite names the file through it.
-  if (!file.empty()) {
-    std::string problem = SaveMemory(file, text);
-    if (!problem.empty()) {
-      std::lock_guard lock(t.mutex);
-      t.problems.push_back(problem);
-    }
+  rebuilding = wasRebuilding;
+
+  std::lock_guard memoryLock(t.memoryMutex);
+  std::string file = t.memoryFile.empty() ? DefaultLetterMemoryFile() : t.memoryFile;
+  IoError error;
+  if (t.memory.changed && t.memory.savable && t.saveMemory && !file.empty() &&
+      !SaveLetterMemory(file, LetterMemoryText(t.memory), error)) {
+    std::lock_guard lock(t.mutex);
+    t.problems.push_back("drive letter memory " + file + " not written: " + error.message);
   }
+  t.memory.changed = false;
   return changes;
 }
 
@@ -321,6 +250,7 @@ void ResetDriveTable() {
   {
     std::lock_guard lock(t.mutex);
     t.mapped.clear();
+    ++t.mappedChanges;
     t.shares.clear();
   }
   RefreshDriveTable();
@@ -328,20 +258,20 @@ void ResetDriveTable() {
 
 std::string DriveLetterMemoryFile() {
   Table& t = TheTable();
-  std::lock_guard lock(t.mutex);
-  return t.memoryFile.empty() ? DefaultMemoryFile() : t.memoryFile;
+  std::lock_guard lock(t.memoryMutex);
+  return t.memoryFile.empty() ? DefaultLetterMemoryFile() : t.memoryFile;
 }
 
 void SetDriveLetterMemoryFile(const std::string& hostPath) {
   Table& t = TheTable();
-  std::lock_guard lock(t.mutex);
+  std::lock_guard lock(t.memoryMutex);
   t.memoryFile = hostPath;
   t.memory = LetterMemory{};
 }
 
 void SetDriveLetterMemorySaved(bool saved) {
   Table& t = TheTable();
-  std::lock_guard lock(t.mutex);
+  std::lock_guard lock(t.memoryMutex);
   t.saveMemory = saved;
 }
 
@@ -359,6 +289,7 @@ void MapDrive(char letter, const std::string& hostRoot, DriveType type, const st
   t.drives[up] = Drive{up, TrimTrailingSlash(hostRoot), type, label, remoteName, flags};
   t.keys.erase(up);
   t.mapped.insert(up);
+  ++t.mappedChanges;
 }
 
 void UnmapDrive(char letter) {
@@ -368,6 +299,7 @@ void UnmapDrive(char letter) {
   t.drives.erase(up);
   t.keys.erase(up);
   t.mapped.erase(up);
+  ++t.mappedChanges;
 }
 
 void MapShare(const std::string& server, const std::string& share, const std::string& hostRoot,

@@ -10,7 +10,7 @@
 #include <linux/fs.h>
 #include <sys/stat.h>
 
-#include "platform/files.h"
+#include "platform/io_error.h"
 
 namespace trimwell::platform {
 

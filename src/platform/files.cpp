@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "platform/file_metadata.h"
@@ -20,6 +19,8 @@
 
 namespace trimwell::platform {
 namespace {
+
+constexpr const char* kNoSuchDrive = "no such drive or share";
 
 // Why the kernel refuses to open a file for writing even to root: its
 // immutable or append-only flag (chattr +i, +a).
@@ -55,7 +56,7 @@ bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct sta
 bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& st, IoError& error) {
   AbandonableWait mayBlock;  // a path or file on a dead mount
   std::optional<std::string> host = ToHostPath(path);
-  if (!host) return FailWith(error, ENOENT, "no such drive or share");
+  if (!host) return FailWith(error, ENOENT, kNoSuchDrive);
   return OpenHost(*host, mode, out, st, error);
 }
 
@@ -110,7 +111,9 @@ FileRewrite& FileRewrite::operator=(FileRewrite&&) noexcept = default;
 bool FileRewrite::Read(const std::string& path, std::string& bytes, int64_t maxSize, IoError& error,
                        const ReadWatch& watch) {
   target_ = std::make_unique<RewriteTarget>();
-  if (!target_->Open(path, error)) return false;
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) return FailWith(error, ENOENT, kNoSuchDrive);
+  if (!target_->OpenHost(*host, error)) return false;
   if (!target_->file) return FailWith(error, ENOENT);
   return ReadAll(target_->file.get(), target_->st, bytes, maxSize, error, watch);
 }
@@ -141,16 +144,6 @@ const IoError& FileRewrite::FolderFlushError() const {
 
 bool FileRewrite::Leased() const {
   return target_->lease == LeaseState::Held;
-}
-
-std::string ErrorText(int code) {
-  return std::strerror(code);
-}
-
-bool FailWith(IoError& error, int code, std::string message) {
-  error.code = code;
-  error.message = message.empty() ? ErrorText(code) : std::move(message);
-  return false;
 }
 
 bool LookUpFile(const std::string& path, FileStamp& stamp) {
@@ -215,18 +208,9 @@ bool CopyStandardInputToOutput(IoError& error) {
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, IoError& error,
                  const FileStamp* expected, bool createIfMissing) {
-  RewriteTarget target;
-  if (!target.Open(path, error)) return false;
-  if (!target.file && (expected || !createIfMissing))
-    return FailWith(error, expected ? ESTALE : ENOENT);
-  if (target.file && expected && StampOf(target.st) != *expected)
-    return FailWith(error, ESTALE, kChangedMeanwhile);
-  if (!target.Replace(bytes, error)) return false;
-  // A list or the settings are written when the user asks: a write that may
-  // not last is told as a failed one, and the user can write again.
-  if (target.folderFlushError.code == 0) return true;
-  error = target.folderFlushError;
-  return false;
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) return FailWith(error, ENOENT, kNoSuchDrive);
+  return ReplaceHostFile(*host, bytes, error, expected, createIfMissing);
 }
 
 }  // namespace trimwell::platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_error.h"
+
 namespace trimwell::platform {
 
 // How a file is opened and what other openers may do meanwhile. Sharing is
@@ -15,11 +17,6 @@ namespace trimwell::platform {
 enum class ShareMode {
   Measure,  // read and write access; others may read and write
   Load,     // read access; others may read but not write
-};
-
-struct IoError {
-  int code = 0;         // errno
-  std::string message;  // what went wrong, for people
 };
 
 // Why a rewrite gives up (ESTALE) when its file changed after it was read:
@@ -134,13 +131,5 @@ class FileRewrite {
   friend class RewriteGroup;
   std::unique_ptr<RewriteTarget> target_;
 };
-
-// A readable message for an errno value, with the sharing and read-only cases
-// that the platform layer reports in its own words.
-std::string ErrorText(int code);
-
-// Sets `error` (the message defaults to ErrorText(code)) and gives false, so a
-// routine of the layer can end with "return FailWith(...)".
-bool FailWith(IoError& error, int code, std::string message = {});
 
 }  // namespace trimwell::platform

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/files.h"
+#include "platform/io_error.h"
 
 namespace trimwell::platform {
 

@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/current_folder.h"
 #include "platform/lead_bytes.h"
+#include "platform/process.h"
 #include "platform/secure_path.h"
 
 namespace trimwell::platform {

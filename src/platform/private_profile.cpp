@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/files.h"
 
 namespace trimwell::platform {
 namespace {

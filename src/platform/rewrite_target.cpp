@@ -16,7 +16,6 @@
 #include "platform/faults.h"
 #include "platform/file_metadata.h"
 #include "platform/interrupts.h"
-#include "platform/paths.h"
 #include "platform/pseudo_file_systems.h"
 #include "platform/secure_path.h"
 #include "platform/share_locks.h"
@@ -194,11 +193,9 @@ bool Temporary::Unmark(IoError& error) {
   return true;
 }
 
-bool RewriteTarget::Open(const std::string& path, IoError& error) {
+bool RewriteTarget::OpenHost(const std::string& hostPath, IoError& error) {
   AbandonableWait mayBlock;  // a path or file on a dead mount
-  std::optional<std::string> host = ToHostPath(path);
-  if (!host) return FailWith(error, ENOENT, "no such drive or share");
-  if (!OpenParentFolder(*host, folder, name, error)) return false;
+  if (!OpenParentFolder(hostPath, folder, name, error)) return false;
   int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   file.reset(openat(folder.get(), name.c_str(), flags));
   if (!file) return errno == ENOENT ? true : FailWith(error, errno);
@@ -375,6 +372,22 @@ bool RewriteTarget::Reveal() {
   if (fchmod(file.get(), st.st_mode & 07777) != 0) return false;
   concealed_ = false;
   return true;
+}
+
+bool ReplaceHostFile(const std::string& hostPath, std::string_view bytes, IoError& error,
+                     const FileStamp* expected, bool createIfMissing) {
+  RewriteTarget target;
+  if (!target.OpenHost(hostPath, error)) return false;
+  if (!target.file && (expected || !createIfMissing))
+    return FailWith(error, expected ? ESTALE : ENOENT);
+  if (target.file && expected && StampOf(target.st) != *expected)
+    return FailWith(error, ESTALE, kChangedMeanwhile);
+  if (!target.Replace(bytes, error)) return false;
+  // A list or the settings are written when the user asks: a write that may
+  // not last is told as a failed one, and the user can write again.
+  if (target.folderFlushError.code == 0) return true;
+  error = target.folderFlushError;
+  return false;
 }
 
 }  // namespace trimwell::platform

@@ -93,7 +93,8 @@ struct RewriteTarget {
   bool freshLeased = false;
   std::chrono::steady_clock::time_point exchangedAt;
 
-  bool Open(const std::string& path, IoError& error);
+  // Opens the file of a host path; a missing file leaves `file` empty.
+  bool OpenHost(const std::string& hostPath, IoError& error);
   // Whether the name still holds the file read, with no further hard link,
   // and nobody else has begun to write or lock it.
   bool Unchanged(const std::string& at) const;
@@ -135,6 +136,11 @@ struct RewriteTarget {
 
   bool concealed_ = false;
 };
+
+// ReplaceFile (files.h) for a host path: for the files the platform layer
+// keeps for itself, which must not be named through the drive table.
+bool ReplaceHostFile(const std::string& hostPath, std::string_view bytes, IoError& error,
+                     const FileStamp* expected = nullptr, bool createIfMissing = false);
 
 // Writes `bytes` from the file's start; a signal to stop is heard between
 // pieces of a large file (ECANCELED).

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/io_error.h"
 #include "platform/unique_fd.h"
 
 namespace trimwell::platform {

@@ -39,6 +39,12 @@ SettingsLocation SettingsLocationFor(const std::string& executable, const std::s
   return {folder.empty() ? std::string() : folder + "/" + kFileName, true};
 }
 
+bool MakeFolderFor(const std::string& file, IoError& error) {
+  std::optional<std::string> host = ToHostPath(file);
+  if (!host) return FailWith(error, ENOENT, "no drive holds " + file);
+  return MakeHostFolderFor(*host, error);
+}
+
 SettingsLocation ProgramSettingsLocation() {
   SettingsLocation location =
       SettingsLocationFor(ExecutableHostPath(), UserConfigBase(), ResolvedInstallRoots());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/io_error.h"
+
 namespace trimwell::platform {
 
 struct SettingsLocation {
@@ -33,5 +35,9 @@ SettingsLocation SettingsLocationFor(const std::string& executable, const std::s
 // /proc/self/exe names it, judged against the install roots both as named and
 // as resolved (an /opt that links to /var/opt is still /opt).
 SettingsLocation ProgramSettingsLocation();
+
+// Makes the folder that is to hold `file` (Windows-style) as MakeHostFolderFor
+// (user_config.h) does, for a settings file in the user's folder.
+bool MakeFolderFor(const std::string& file, IoError& error);
 
 }  // namespace trimwell::platform

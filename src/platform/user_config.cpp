@@ -6,9 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
-
-#include "platform/paths.h"
 
 namespace trimwell::platform {
 namespace {
@@ -46,12 +43,10 @@ std::string ProgramConfigFolder(const std::string& base) {
   return base.empty() ? std::string() : base + "/trimwell";
 }
 
-bool MakeFolderFor(const std::string& file, IoError& error) {
-  std::optional<std::string> host = ToHostPath(file);
-  if (!host) return FailWith(error, ENOENT, "no drive holds " + file);
-  size_t slash = host->rfind('/');
+bool MakeHostFolderFor(const std::string& hostFile, IoError& error) {
+  size_t slash = hostFile.rfind('/');
   if (slash == std::string::npos || slash == 0) return true;  // the root is always there
-  if (int code = MakeFolderWithParents(host->substr(0, slash))) return FailWith(error, code);
+  if (int code = MakeFolderWithParents(hostFile.substr(0, slash))) return FailWith(error, code);
   return true;
 }
 

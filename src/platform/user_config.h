@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/io_error.h"
 
 namespace trimwell::platform {
 
@@ -18,9 +18,9 @@ std::string UserConfigBase();
 // for an empty base.
 std::string ProgramConfigFolder(const std::string& base);
 
-// Makes the folder that is to hold `file` (Windows-style) with whichever of
+// Makes the folder that is to hold `hostFile` (a host path) with whichever of
 // its parents are missing, each with mode 0700, as a folder of the user's own.
 // True when the folder is there; an existing folder is left as it is.
-bool MakeFolderFor(const std::string& file, IoError& error);
+bool MakeHostFolderFor(const std::string& hostFile, IoError& error);
 
 }  // namespace trimwell::platform
