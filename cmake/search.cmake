@@ -1,6 +1,11 @@
 # Folder search: directory search in the platform layer, the file search
 # component, its tests and its benchmark.
-target_sources(trimwell_platform PRIVATE src/platform/dir_search.cpp)
+target_sources(trimwell_platform PRIVATE
+  src/platform/dir_entries.cpp
+  src/platform/dir_search.cpp
+  src/platform/folder_read.cpp
+  src/platform/name_mask.cpp
+)
 target_sources(trimwell_core PRIVATE src/core/FileFind.cpp)
 
 if(TRIMWELL_TESTS)

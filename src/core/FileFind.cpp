@@ -16,8 +16,10 @@ using platform::faUnnamable;
 using platform::ListedEntry;
 using platform::TFindData;
 
-// Up to and including the last "\" or ":"; 0 when there is neither.
-size_t FolderPartLength(const std::string& path) {
+// The folder part of a search pattern: up to and including the last "\" or
+// ":"; 0 when there is neither. (The directory search cuts its own paths at
+// "/" too, and at a ":" only as a drive's: SearchFolderLength.)
+size_t PatternFolderLength(const std::string& path) {
   size_t cut = path.find_last_of("\\:");
   return cut == std::string::npos ? 0 : cut + 1;
 }
@@ -37,7 +39,7 @@ bool SameEntry(const TFindData& a, const TFindData& b) {
 // The folder that holds `folder`: "C:\Web\sub\" is in "C:\Web\".
 std::string ParentOf(const std::string& folder) {
   std::string inner = folder.substr(0, folder.empty() ? 0 : folder.size() - 1);
-  return inner.substr(0, FolderPartLength(inner));
+  return inner.substr(0, PatternFolderLength(inner));
 }
 
 // How long a name in `folder` may be for its host path to fit what the
@@ -81,7 +83,7 @@ std::vector<std::string> SplitSearchPatterns(const std::string& searchFile) {
   std::string rest = searchFile.substr(semicolon + 1);
   patterns.push_back(running);
   while (!rest.empty()) {
-    running.resize(FolderPartLength(running));
+    running.resize(PatternFolderLength(running));
     semicolon = rest.find(';');
     if (semicolon != std::string::npos) {
       running += rest.substr(0, semicolon);
@@ -98,7 +100,7 @@ std::vector<std::string> SplitSearchPatterns(const std::string& searchFile) {
 bool NameMatchesMasks(const std::string& name, const std::string& masks) {
   for (const std::string& pattern :
        SplitSearchPatterns(masks.substr(0, TFileSearch::kMaxSearchFile))) {
-    std::string mask = pattern.substr(FolderPartLength(pattern));
+    std::string mask = pattern.substr(PatternFolderLength(pattern));
     if (!mask.empty() && platform::MatchesMask(name, mask)) return true;
   }
   return false;
@@ -208,7 +210,7 @@ void TFileSearch::Execute() {
   {
     Run run(peakListingBytes_);
     for (const std::string& pattern : SplitSearchPatterns(searchFile_)) {
-      size_t cut = FolderPartLength(pattern);
+      size_t cut = PatternFolderLength(pattern);
       run.Add(base + pattern.substr(0, cut), pattern.substr(cut));
     }
     // A handler may run another search on this component; this one goes on after it.

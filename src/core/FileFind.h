@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dir_search.h"
+#include "platform/folder_read.h"
 
 namespace trimwell {
 
