@@ -260,7 +260,7 @@ TFileSearch::KeptFolder* TFileSearch::Listing(const std::string& folder, const T
     return slot.get();
   run.Drop(slot);
   slot = std::make_unique<KeptFolder>();
-  slot->listing = platform::ReadFolder(folder + "*.*", run.Keep());
+  slot->listing = platform::ReadFolder(folder + "*.*", run.Keep(), Detail());
   slot->serves = run.serves;
   run.Count(0, *slot);
   return slot.get();
@@ -287,7 +287,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   if (!passMask.empty()) {
     size_t maskIndex = pattern.maskIndex;
     if (!kept || cut != folder.size()) {
-      own = platform::ReadFolder(path, std::span(&passMask, 1));
+      own = platform::ReadFolder(path, std::span(&passMask, 1), Detail());
       listing = &own;
       maskIndex = 0;
       if (!IsSearchable(own, folder, info)) return;
@@ -321,7 +321,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
     run_->Prune(*kept);
     listing = &kept->listing;
   } else {
-    own = platform::ReadFolder(folder + "*.*", {});
+    own = platform::ReadFolder(folder + "*.*", {}, Detail());
     listing = &own;
     if (!IsSearchable(own, folder, info)) return;
   }

@@ -78,6 +78,12 @@ class TFileSearch {
   // rewrite would refuse (another user's, to what she does not own) is
   // passed over.
   bool FollowLinks = false;
+  // Whether the handlers need of a reported file only its name and whether
+  // it is a folder. Set, the search looks at no entry whose kind the folder
+  // lists, other than a folder or a link: the record of a plain file holds
+  // its name and kind bits only (no time, size, read-only bit or identity).
+  // Without effect with FollowLinks, which checks every link's owner.
+  bool NamesAndKindsOnly = false;
   // Name masks ("node_modules", "*.min.*": "*" and "?" as in the search
   // masks, ASCII case ignored) of the files and folders met in the search
   // that are passed over. The starting folder is searched whatever its name.
@@ -152,6 +158,10 @@ class TFileSearch {
   bool IsExcluded(const std::string& name) const;
   void PassOver(const std::string& folder, const platform::ListedEntry& entry,
                 TPassOverReason reason);
+  platform::EntryDetail Detail() const {
+    return NamesAndKindsOnly && !FollowLinks ? platform::EntryDetail::NameAndKind
+                                             : platform::EntryDetail::Whole;
+  }
   void Dispatch() {
     if (ProcessMessages) ProcessMessages();
   }

@@ -2,9 +2,10 @@
 // on Windows-style paths whose last component may hold the wildcards "*" and
 // "?", giving one record per entry.
 //
-// Entries of one enumeration come in name order (name_mask.h), so a search walks a tree the same
-// way on every run and every file system. The names of a folder are read when the enumeration
-// starts; each entry's details are read as it is returned.
+// Entries of one enumeration come in name order (name_mask.h), so a search
+// walks a tree the same way on every run and every file system. The names of
+// a folder are read when the enumeration starts; each entry's details are
+// read as it is returned.
 #pragma once
 
 #include <cstdint>
