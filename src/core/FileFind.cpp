@@ -24,10 +24,6 @@ size_t PatternFolderLength(const std::string& path) {
   return cut == std::string::npos ? 0 : cut + 1;
 }
 
-bool IsDotEntry(const std::string& name) {
-  return name == "." || name == "..";
-}
-
 bool Known(const TFindData& id) {
   return id.Device != 0 || id.Inode != 0;
 }
@@ -106,16 +102,6 @@ bool NameMatchesMasks(const std::string& name, const std::string& masks) {
   return false;
 }
 
-// A folder's listing, kept for the later patterns of the same search that
-// walk the same tree, with the kept listings of its sub-folders.
-struct TFileSearch::KeptFolder {
-  platform::FolderListing listing;
-  // By pattern: whether the listing holds what that pattern reports here.
-  std::vector<bool> serves;
-  // By position among the listing's folders (ListedFolders).
-  std::vector<Slot> sub;
-};
-
 // The state of one Execute: its patterns and the listings kept so far.
 struct TFileSearch::Run {
   struct Pattern {
@@ -134,12 +120,9 @@ struct TFileSearch::Run {
   // The patterns that a folder read now serves: the current one and the
   // later ones of its group.
   std::vector<bool> serves;
-  // Kept listings of starting folders, by host folder.
-  std::map<std::string, Slot> roots;
-  size_t bytes = 0;
-  size_t& peak;
+  ListingCache cache;
 
-  explicit Run(size_t& peakBytes) : peak(peakBytes) {}
+  explicit Run(size_t& peakBytes) : cache(peakBytes) {}
 
   void Add(std::string folder, std::string mask) {
     std::optional<std::string> host = platform::ToHostPath(folder + "x");
@@ -156,46 +139,13 @@ struct TFileSearch::Run {
     return platform::ListedMatch(entry, patterns[pattern].maskIndex, patterns[pattern].mask);
   }
 
-  bool ServesLater(const Slot& slot) const {
-    if (!slot) return false;
-    for (size_t j = current + 1; j < slot->serves.size(); ++j)
-      if (slot->serves[j]) return true;
-    return false;
-  }
-  // The listing's own storage: names up to 15 bytes sit inside the string.
-  static size_t OwnBytes(const KeptFolder& kept) {
-    size_t bytes = sizeof(KeptFolder) + kept.listing.Entries.capacity() * sizeof(ListedEntry) +
-                   kept.sub.capacity() * sizeof(Slot) + (kept.serves.capacity() + 7) / 8;
-    for (const ListedEntry& entry : kept.listing.Entries)
-      if (entry.Name.capacity() > 15) bytes += entry.Name.capacity() + 1;
-    return bytes;
-  }
-  void Count(size_t before, const KeptFolder& kept) {
-    bytes = bytes - before + OwnBytes(kept);
-    peak = std::max(peak, bytes);
-  }
-  void Drop(Slot& slot) {
-    if (!slot) return;
-    for (Slot& sub : slot->sub) Drop(sub);
-    bytes -= OwnBytes(*slot);
-    slot.reset();
-  }
+  bool ServesLater(const KeptSlot& slot) const { return ListingCache::ServesLater(slot, current); }
   // After the current pattern's file pass: only the folders and what the
   // later patterns report stay.
   void Prune(KeptFolder& kept) {
-    kept.serves[current] = false;
-    std::vector<size_t> later;
-    for (size_t j = current + 1; j < kept.serves.size(); ++j)
-      if (kept.serves[j]) later.push_back(j);
-    if (later.empty()) return;  // dropped after the walk
-    size_t before = OwnBytes(kept);
-    size_t erased = std::erase_if(kept.listing.Entries, [&](const ListedEntry& entry) {
-      return !IsDotEntry(entry.Name) && !(entry.MayBeFolder && (entry.Attr & faDirectory)) &&
-             std::none_of(later.begin(), later.end(), [&](size_t j) { return Matches(entry, j); });
+    cache.Prune(kept, current, [this](const ListedEntry& entry, size_t pattern) {
+      return Matches(entry, pattern);
     });
-    if (erased == 0) return;
-    kept.listing.Entries.shrink_to_fit();
-    Count(before, kept);
   }
 };
 
@@ -243,31 +193,28 @@ void TFileSearch::SearchPattern(size_t index) {
   if (Known(info.FindData)) walkChain_.push_back(info.FindData);
   // Where the folder is now: a handler may have changed the current folder.
   std::optional<std::string> host = platform::ToHostPath(folder + "x");
-  Slot unkept;
-  Slot& slot = host ? run.roots[*host] : unkept;
+  KeptSlot unkept;
+  KeptSlot& slot = host ? run.cache.Root(*host) : unkept;
   WalkFolder(folder, info, RoomForNames(folder), slot);
-  if (!run.ServesLater(slot)) run.Drop(slot);
+  if (!run.ServesLater(slot)) run.cache.Drop(slot);
 }
 
 // The kept listing of `folder` for the current pattern: the one in `slot`
 // when it holds the current pattern's matches and is still of the folder
 // that `info` describes, else the folder read now.
-TFileSearch::KeptFolder* TFileSearch::Listing(const std::string& folder, const TSearchRec& info,
-                                              Slot& slot) {
+KeptFolder* TFileSearch::Listing(const std::string& folder, const TSearchRec& info,
+                                 KeptSlot& slot) {
   Run& run = *run_;
   if (slot && slot->serves[run.current] &&
       (!Known(info.FindData) || SameEntry(slot->listing.Opened, info.FindData)))
     return slot.get();
-  run.Drop(slot);
-  slot = std::make_unique<KeptFolder>();
-  slot->listing = platform::ReadFolder(folder + "*.*", run.Keep(), Detail());
-  slot->serves = run.serves;
-  run.Count(0, *slot);
-  return slot.get();
+  run.cache.Drop(slot);
+  return &run.cache.Keep(slot, platform::ReadFolder(folder + "*.*", run.Keep(), Detail()),
+                         run.serves);
 }
 
 void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, size_t room,
-                             Slot& slot) {
+                             KeptSlot& slot) {
   const Run::Pattern& pattern = run_->Current();
   if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
   // One read serves the file pass and the walk, and the later patterns,
@@ -297,21 +244,9 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   if (!matches.empty() && !IsListedFolder(listing->Opened, folder, info)) return;
   for (size_t k = 0; k < matches.size() && !Stop; ++k) {
     const ListedEntry& entry = listing->Entries[matches[k]];
-    if (!IsDotEntry(entry.Name)) {
-      if (IsExcluded(entry.Name)) {
-        PassOver(folder, entry, TPassOverReason::Excluded);
-      } else if (entry.IsLink && !FollowLinks) {
-        PassOver(folder, entry, TPassOverReason::Link);
-      } else if (entry.LinkRefused) {
-        PassOver(folder, entry, TPassOverReason::LinkRefused);
-      } else if (entry.Attr & faUnnamable) {
-        PassOver(folder, entry, TPassOverReason::Unnamable);
-      } else if (entry.Name.size() > room) {
-        PassOver(folder, entry, TPassOverReason::PathTooLong);
-      } else if (OnFileFind) {
-        OnFileFind(folder, platform::RecordOf(entry));
-        filesFound_.push_back(folder + entry.Name);
-      }
+    if (!platform::IsDotName(entry.Name) && !PassesOver(folder, entry, room) && OnFileFind) {
+      OnFileFind(folder, platform::RecordOf(entry));
+      filesFound_.push_back(folder + entry.Name);
     }
     Dispatch();
   }
@@ -327,34 +262,21 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   }
   std::vector<uint32_t> folders = platform::ListedFolders(*listing);
   if (!folders.empty() && !IsListedFolder(listing->Opened, folder, info)) return;
-  if (kept && kept->sub.size() < folders.size()) {
-    size_t before = Run::OwnBytes(*kept);
-    kept->sub.resize(folders.size());
-    run_->Count(before, *kept);
-  }
+  if (kept) run_->cache.MakeSubSlots(*kept, folders.size());
   for (size_t k = 0; k < folders.size() && !Stop; ++k) {
     Dispatch();
     const ListedEntry& entry = listing->Entries[folders[k]];
-    if (!IsDotEntry(entry.Name) && RecurseSubFolders) {
+    if (!platform::IsDotName(entry.Name) && RecurseSubFolders) {
       TFindData id = entry.FindData();
-      if (IsExcluded(entry.Name)) {
-        PassOver(folder, entry, TPassOverReason::Excluded);
-      } else if (id.IsLink && !FollowLinks) {
-        PassOver(folder, entry, TPassOverReason::Link);
-      } else if (entry.LinkRefused) {
-        PassOver(folder, entry, TPassOverReason::LinkRefused);
-      } else if (entry.Attr & faUnnamable) {
-        PassOver(folder, entry, TPassOverReason::Unnamable);
-      } else if (entry.Name.size() > room) {
-        PassOver(folder, entry, TPassOverReason::PathTooLong);
-      } else if (std::none_of(walkChain_.begin(), walkChain_.end(),
-                              [&](const TFindData& f) { return SameEntry(f, id); })) {
+      if (!PassesOver(folder, entry, room) &&
+          std::none_of(walkChain_.begin(), walkChain_.end(),
+                       [&](const TFindData& f) { return SameEntry(f, id); })) {
         walkChain_.push_back(id);
-        Slot unkept;
-        Slot& sub = kept ? kept->sub[k] : unkept;
+        KeptSlot unkept;
+        KeptSlot& sub = kept ? kept->sub[k] : unkept;
         WalkFolder(folder + entry.Name + "\\", platform::RecordOf(entry),
                    RoomBelow(room, entry.Name), sub);
-        if (!kept || !run_->ServesLater(sub)) run_->Drop(sub);
+        if (!kept || !run_->ServesLater(sub)) run_->cache.Drop(sub);
         walkChain_.pop_back();
       }
     }
@@ -387,9 +309,23 @@ bool TFileSearch::IsExcluded(const std::string& name) const {
                      [&](const std::string& mask) { return platform::MatchesMask(name, mask); });
 }
 
-void TFileSearch::PassOver(const std::string& folder, const ListedEntry& entry,
-                           TPassOverReason reason) {
-  if (OnPassOver) OnPassOver(folder, platform::RecordOf(entry), reason);
+// Whether an entry of the file pass or the walk is passed over, and why: the
+// first reason that holds, in this order. Raises OnPassOver for one that is.
+bool TFileSearch::PassesOver(const std::string& folder, const ListedEntry& entry, size_t room) {
+  std::optional<TPassOverReason> reason;
+  if (IsExcluded(entry.Name))
+    reason = TPassOverReason::Excluded;
+  else if (entry.IsLink && !FollowLinks)
+    reason = TPassOverReason::Link;
+  else if (entry.LinkRefused)
+    reason = TPassOverReason::LinkRefused;
+  else if (entry.Attr & faUnnamable)
+    reason = TPassOverReason::Unnamable;
+  else if (entry.Name.size() > room)
+    reason = TPassOverReason::PathTooLong;
+  if (!reason) return false;
+  if (OnPassOver) OnPassOver(folder, platform::RecordOf(entry), *reason);
+  return true;
 }
 
 }  // namespace trimwell

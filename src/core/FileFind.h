@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/listing_cache.h"
 #include "platform/dir_search.h"
 #include "platform/folder_read.h"
 
@@ -144,20 +145,17 @@ class TFileSearch {
   size_t PeakListingBytes() const { return peakListingBytes_; }
 
  private:
-  struct KeptFolder;
   struct Run;
-  using Slot = std::unique_ptr<KeptFolder>;
 
   void SearchPattern(size_t index);
-  void WalkFolder(const std::string& folder, const TSearchRec& info, size_t room, Slot& slot);
-  KeptFolder* Listing(const std::string& folder, const TSearchRec& info, Slot& slot);
+  void WalkFolder(const std::string& folder, const TSearchRec& info, size_t room, KeptSlot& slot);
+  KeptFolder* Listing(const std::string& folder, const TSearchRec& info, KeptSlot& slot);
   bool IsListedFolder(const platform::TFindData& opened, const std::string& folder,
                       const TSearchRec& info);
   bool IsSearchable(const platform::FolderListing& listing, const std::string& folder,
                     const TSearchRec& info);
   bool IsExcluded(const std::string& name) const;
-  void PassOver(const std::string& folder, const platform::ListedEntry& entry,
-                TPassOverReason reason);
+  bool PassesOver(const std::string& folder, const platform::ListedEntry& entry, size_t room);
   platform::EntryDetail Detail() const {
     return NamesAndKindsOnly && !FollowLinks ? platform::EntryDetail::NameAndKind
                                              : platform::EntryDetail::Whole;
