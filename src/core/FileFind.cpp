@@ -1,7 +1,6 @@
 #include "core/FileFind.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <span>
 
@@ -11,7 +10,6 @@ namespace trimwell {
 namespace {
 
 using platform::faAnyFile;
-using platform::faDirectory;
 using platform::faUnnamable;
 using platform::ListedEntry;
 using platform::TFindData;
