@@ -1,13 +1,19 @@
 # Folder search: directory search in the platform layer, the file search
 # component, its tests and its benchmark.
-target_sources(trimwell_platform PRIVATE src/platform/dir_search.cpp)
-target_sources(trimwell_core PRIVATE src/core/FileFind.cpp)
+target_sources(trimwell_platform PRIVATE
+  src/platform/dir_entries.cpp
+  src/platform/dir_search.cpp
+  src/platform/folder_read.cpp
+  src/platform/name_mask.cpp
+)
+target_sources(trimwell_core PRIVATE src/core/FileFind.cpp src/core/listing_cache.cpp)
 
 if(TRIMWELL_TESTS)
   add_executable(trimwell_search_tests
     tests/test_main.cpp
     tests/dir_search_test.cpp
     tests/file_search_test.cpp
+    tests/listing_cache_test.cpp
   )
   target_link_libraries(trimwell_search_tests PRIVATE trimwell_core GTest::gtest)
   add_test(NAME search COMMAND trimwell_search_tests)

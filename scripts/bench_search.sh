@@ -46,6 +46,35 @@ all_cli=$("$cli" --list-only "$tree" | wc -l)
 echo "matches: one mask find $one_find, cli $one_cli; default masks find $all_find, cli $all_cli"
 [[ $one_find == "$one_cli" && $all_find == "$all_cli" ]] || { echo "outputs differ" >&2; exit 1; }
 
+# interleaved_medians RUNS A B: runs A and B in turn RUNS times after a
+# warm-up; prints the median wall time of each in milliseconds.
+interleaved_medians() {
+  local runs=$1 a=$2 b=$3 ta=() tb=() start i
+  eval "$a"
+  eval "$b"
+  for ((i = 0; i < runs; i++)); do
+    start=${EPOCHREALTIME/[.,]/}
+    eval "$a"
+    ta+=($((${EPOCHREALTIME/[.,]/} - start)))
+    start=${EPOCHREALTIME/[.,]/}
+    eval "$b"
+    tb+=($((${EPOCHREALTIME/[.,]/} - start)))
+  done
+  median() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }'; }
+  echo "$(median "${ta[@]}") $(median "${tb[@]}")"
+}
+
+# stat_calls COMMAND: how many stat calls the shell command makes (with its
+# children); empty without strace.
+stat_calls() {
+  command -v strace >/dev/null || return 0
+  local out
+  out=$(mktemp)
+  eval "strace -f -c -o $out -e trace=newfstatat,statx,fstat,lstat,stat ${1% >/dev/null} >/dev/null"
+  awk '$NF == "total" { print $4 }' "$out"
+  rm -f "$out"
+}
+
 mkdir -p bench/out
 commands=(
   "find $tree -iname '*.htm*' >/dev/null"
@@ -76,8 +105,9 @@ else
     done
     echo "best of $runs: ${best} ms  $command" | tee -a bench/out/search.md
   done
-  find4=$(command_ms median "$runs" "${commands[3]}")
-  cli4=$(command_ms median "$runs" "${commands[4]}")
+  # The ratio's two commands in turn, run after run, so that a change in the
+  # machine's load falls on both alike.
+  read -r find4 cli4 < <(interleaved_medians "$runs" "${commands[3]}" "${commands[4]}")
 fi
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -95,6 +125,9 @@ kept_bytes=${kept4%% bytes*}
     printf "ratio %.2f (goal 1.3 or less); load average %s\n", c / f, load }'
   awk -v b="$kept_bytes" -v n="$entries" 'BEGIN {
     printf "Kept listings: %d bytes at most (%.1f KiB), %.1f bytes per entry of the tree\n", b, b / 1024, b / n }'
+  if [[ -n $(command -v strace) ]]; then
+    echo "Stat calls, four default masks: trimwell-cli --list-only $(stat_calls "${commands[4]}"), find $(stat_calls "${commands[3]}") ($all_cli matches among $entries entries)"
+  fi
   echo "Four masks: $kept4"
   echo "One mask:   $kept1"
 } | tee -a bench/out/search.md

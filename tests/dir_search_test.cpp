@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/current_folder.h"
+#include "platform/folder_read.h"
 #include "platform/pseudo_file_systems.h"
 #include "search_tree.h"
 

@@ -562,13 +562,17 @@ TEST_F(FileSearchTreeTest, NamesThatNoPathCanHoldAreReported) {
 struct Trace {
   Events events;
   std::function<void(TFileSearch&, size_t)> after;
+  // Records hold names and kinds only: no size, no read-only bit.
+  bool kindsOnly = false;
 
   void Run(TFileSearch& search) {
     auto note = [&](std::string event) {
       events.push_back(std::move(event));
       if (after) after(search, events.size());
     };
-    auto record = [](const std::string& path, const TSearchRec& info) {
+    auto record = [this](const std::string& path, const TSearchRec& info) {
+      if (kindsOnly)
+        return path + info.Name + " attr " + std::to_string(info.Attr & ~platform::faReadOnly);
       return path + info.Name + " attr " + std::to_string(info.Attr) + " size " +
              std::to_string(info.Size);
     };
@@ -620,16 +624,19 @@ class ManyMasksTest : public testing::Test {
     std::string searchFile;
     bool recurse = true, followLinks = false, asNobody = false;
     std::string current = "";  // the current folder, for patterns without a folder
+    bool namesAndKinds = false;
   };
 
   // Runs one search, or one search per pattern of `c` (its reference), as
   // user nobody where the case asks it.
-  Events Run(const Case& c, bool perPattern, std::function<void(TFileSearch&, size_t)> after = {}) {
+  Events Run(const Case& c, bool perPattern, std::function<void(TFileSearch&, size_t)> after = {},
+             bool kindsOnly = false) {
     if (!c.current.empty()) {
       EXPECT_TRUE(platform::SetCurrentDirectory(W(c.current)));
     }
     Trace trace;
     trace.after = std::move(after);
+    trace.kindsOnly = kindsOnly;
     std::vector<std::string> searches{c.searchFile};
     if (perPattern) searches = SplitSearchPatterns(c.searchFile);
     if (c.asNobody) {
@@ -640,6 +647,7 @@ class ManyMasksTest : public testing::Test {
         TFileSearch search;
         search.RecurseSubFolders = c.recurse;
         search.FollowLinks = c.followLinks;
+        search.NamesAndKindsOnly = c.namesAndKinds;
         search.SetSearchFile(searchFile);
         trace.Run(search);
       }
@@ -680,6 +688,30 @@ TEST_F(ManyMasksTest, OneSearchGivesTheEventsOfOneSearchPerPattern) {
     EXPECT_EQ(Run(c, false), reference);
     // A sanity check of the reference: it reports something, and dispatches.
     EXPECT_NE(std::find(reference.begin(), reference.end(), "pump"), reference.end());
+  }
+}
+
+// A search that wants names and kinds only gives the same events, with the
+// same names and kind bits, though it looks at no plain file one by one (its
+// records lack the size); following links, it looks at every entry as before.
+TEST_F(ManyMasksTest, NamesAndKindsOnlyGiveTheSameEventsWithoutLookingAtFiles) {
+  const std::string masks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
+  const Case cases[] = {
+      {W("site\\") + masks},
+      {W("site\\*;*.*;*.htm")},
+      {W("site\\") + masks, true, false, true},  // locked/ cannot be read
+      {"f.htm;F.htm;F.HTM;*.cfm", true, false, false, "site\\sub2"},
+      {W("site\\") + masks, true, true},  // following links
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.searchFile + (c.followLinks ? " following links" : ""));
+    Case brief = c;
+    brief.namesAndKinds = true;
+    EXPECT_EQ(Run(brief, false, {}, true), Run(c, false, {}, true));
+    if (c.followLinks)
+      EXPECT_EQ(Run(brief, false), Run(c, false));
+    else
+      EXPECT_NE(Run(brief, false), Run(c, false));
   }
 }
 

@@ -842,6 +842,21 @@ TEST_F(RewriteGroupTest, AnOldTextGoesWhenItsCompactionIsBesideIt) {
   EXPECT_EQ(drive_.List(), Names{"page.htm"});
 }
 
+// A file of the run named through a link stands where the link leads: the
+// folder of its target is swept, also when the link's own folder holds
+// other files of the run, which that folder's one walk places.
+TEST_F(RewriteGroupTest, AFileNamedThroughALinkIsSweptWhereTheLinkLeads) {
+  const std::string old = ".trimwell-new-text-0000000001.tmp";
+  ASSERT_EQ(mkdir(drive_.Host("b").c_str(), 0755), 0);
+  drive_.Write("b/page.htm", kNew);
+  drive_.Write("b/" + old, kOld);
+  drive_.Write("a.htm", kNew);
+  drive_.Write("c.htm", kNew);
+  ASSERT_EQ(symlink("b/page.htm", drive_.Host("linked.htm").c_str()), 0);
+  EXPECT_TRUE(Sweep(drive_, {"a.htm", "linked.htm", "c.htm"}).empty());
+  EXPECT_FALSE(std::filesystem::exists(drive_.Host("b/" + old)));
+}
+
 // A file system that keeps no extended attributes (ramfs) cannot mark a
 // temporary as ours: a rewrite still works, but a temporary that a killed
 // run left stays, and is told.

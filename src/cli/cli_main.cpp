@@ -132,6 +132,9 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   search.RecurseSubFolders = options.recurse;
   search.FollowLinks = options.followLinks;
   search.ExcludeNames = options.excludes;
+  // A match's name and whether it is a folder are all the batch takes: a plain
+  // file is not looked at one by one.
+  search.NamesAndKindsOnly = true;
   // Matches come folder by folder: the folder's shown form is made once.
   std::string lastFolder, lastShown;
   search.OnFileFind = [&](std::string fullpath, TSearchRec info) {

@@ -1,7 +1,6 @@
 #include "core/FileFind.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <span>
 
@@ -11,19 +10,16 @@ namespace trimwell {
 namespace {
 
 using platform::faAnyFile;
-using platform::faDirectory;
 using platform::faUnnamable;
 using platform::ListedEntry;
 using platform::TFindData;
 
-// Up to and including the last "\" or ":"; 0 when there is neither.
-size_t FolderPartLength(const std::string& path) {
+// The folder part of a search pattern: up to and including the last "\" or
+// ":"; 0 when there is neither. (The directory search cuts its own paths at
+// "/" too, and at a ":" only as a drive's: SearchFolderLength.)
+size_t PatternFolderLength(const std::string& path) {
   size_t cut = path.find_last_of("\\:");
   return cut == std::string::npos ? 0 : cut + 1;
-}
-
-bool IsDotEntry(const std::string& name) {
-  return name == "." || name == "..";
 }
 
 bool Known(const TFindData& id) {
@@ -37,7 +33,7 @@ bool SameEntry(const TFindData& a, const TFindData& b) {
 // The folder that holds `folder`: "C:\Web\sub\" is in "C:\Web\".
 std::string ParentOf(const std::string& folder) {
   std::string inner = folder.substr(0, folder.empty() ? 0 : folder.size() - 1);
-  return inner.substr(0, FolderPartLength(inner));
+  return inner.substr(0, PatternFolderLength(inner));
 }
 
 // How long a name in `folder` may be for its host path to fit what the
@@ -81,7 +77,7 @@ std::vector<std::string> SplitSearchPatterns(const std::string& searchFile) {
   std::string rest = searchFile.substr(semicolon + 1);
   patterns.push_back(running);
   while (!rest.empty()) {
-    running.resize(FolderPartLength(running));
+    running.resize(PatternFolderLength(running));
     semicolon = rest.find(';');
     if (semicolon != std::string::npos) {
       running += rest.substr(0, semicolon);
@@ -98,21 +94,11 @@ std::vector<std::string> SplitSearchPatterns(const std::string& searchFile) {
 bool NameMatchesMasks(const std::string& name, const std::string& masks) {
   for (const std::string& pattern :
        SplitSearchPatterns(masks.substr(0, TFileSearch::kMaxSearchFile))) {
-    std::string mask = pattern.substr(FolderPartLength(pattern));
+    std::string mask = pattern.substr(PatternFolderLength(pattern));
     if (!mask.empty() && platform::MatchesMask(name, mask)) return true;
   }
   return false;
 }
-
-// A folder's listing, kept for the later patterns of the same search that
-// walk the same tree, with the kept listings of its sub-folders.
-struct TFileSearch::KeptFolder {
-  platform::FolderListing listing;
-  // By pattern: whether the listing holds what that pattern reports here.
-  std::vector<bool> serves;
-  // By position among the listing's folders (ListedFolders).
-  std::vector<Slot> sub;
-};
 
 // The state of one Execute: its patterns and the listings kept so far.
 struct TFileSearch::Run {
@@ -132,12 +118,9 @@ struct TFileSearch::Run {
   // The patterns that a folder read now serves: the current one and the
   // later ones of its group.
   std::vector<bool> serves;
-  // Kept listings of starting folders, by host folder.
-  std::map<std::string, Slot> roots;
-  size_t bytes = 0;
-  size_t& peak;
+  ListingCache cache;
 
-  explicit Run(size_t& peakBytes) : peak(peakBytes) {}
+  explicit Run(size_t& peakBytes) : cache(peakBytes) {}
 
   void Add(std::string folder, std::string mask) {
     std::optional<std::string> host = platform::ToHostPath(folder + "x");
@@ -154,46 +137,13 @@ struct TFileSearch::Run {
     return platform::ListedMatch(entry, patterns[pattern].maskIndex, patterns[pattern].mask);
   }
 
-  bool ServesLater(const Slot& slot) const {
-    if (!slot) return false;
-    for (size_t j = current + 1; j < slot->serves.size(); ++j)
-      if (slot->serves[j]) return true;
-    return false;
-  }
-  // The listing's own storage: names up to 15 bytes sit inside the string.
-  static size_t OwnBytes(const KeptFolder& kept) {
-    size_t bytes = sizeof(KeptFolder) + kept.listing.Entries.capacity() * sizeof(ListedEntry) +
-                   kept.sub.capacity() * sizeof(Slot) + (kept.serves.capacity() + 7) / 8;
-    for (const ListedEntry& entry : kept.listing.Entries)
-      if (entry.Name.capacity() > 15) bytes += entry.Name.capacity() + 1;
-    return bytes;
-  }
-  void Count(size_t before, const KeptFolder& kept) {
-    bytes = bytes - before + OwnBytes(kept);
-    peak = std::max(peak, bytes);
-  }
-  void Drop(Slot& slot) {
-    if (!slot) return;
-    for (Slot& sub : slot->sub) Drop(sub);
-    bytes -= OwnBytes(*slot);
-    slot.reset();
-  }
+  bool ServesLater(const KeptSlot& slot) const { return ListingCache::ServesLater(slot, current); }
   // After the current pattern's file pass: only the folders and what the
   // later patterns report stay.
   void Prune(KeptFolder& kept) {
-    kept.serves[current] = false;
-    std::vector<size_t> later;
-    for (size_t j = current + 1; j < kept.serves.size(); ++j)
-      if (kept.serves[j]) later.push_back(j);
-    if (later.empty()) return;  // dropped after the walk
-    size_t before = OwnBytes(kept);
-    size_t erased = std::erase_if(kept.listing.Entries, [&](const ListedEntry& entry) {
-      return !IsDotEntry(entry.Name) && !(entry.MayBeFolder && (entry.Attr & faDirectory)) &&
-             std::none_of(later.begin(), later.end(), [&](size_t j) { return Matches(entry, j); });
+    cache.Prune(kept, current, [this](const ListedEntry& entry, size_t pattern) {
+      return Matches(entry, pattern);
     });
-    if (erased == 0) return;
-    kept.listing.Entries.shrink_to_fit();
-    Count(before, kept);
   }
 };
 
@@ -208,7 +158,7 @@ void TFileSearch::Execute() {
   {
     Run run(peakListingBytes_);
     for (const std::string& pattern : SplitSearchPatterns(searchFile_)) {
-      size_t cut = FolderPartLength(pattern);
+      size_t cut = PatternFolderLength(pattern);
       run.Add(base + pattern.substr(0, cut), pattern.substr(cut));
     }
     // A handler may run another search on this component; this one goes on after it.
@@ -241,31 +191,28 @@ void TFileSearch::SearchPattern(size_t index) {
   if (Known(info.FindData)) walkChain_.push_back(info.FindData);
   // Where the folder is now: a handler may have changed the current folder.
   std::optional<std::string> host = platform::ToHostPath(folder + "x");
-  Slot unkept;
-  Slot& slot = host ? run.roots[*host] : unkept;
+  KeptSlot unkept;
+  KeptSlot& slot = host ? run.cache.Root(*host) : unkept;
   WalkFolder(folder, info, RoomForNames(folder), slot);
-  if (!run.ServesLater(slot)) run.Drop(slot);
+  if (!run.ServesLater(slot)) run.cache.Drop(slot);
 }
 
 // The kept listing of `folder` for the current pattern: the one in `slot`
 // when it holds the current pattern's matches and is still of the folder
 // that `info` describes, else the folder read now.
-TFileSearch::KeptFolder* TFileSearch::Listing(const std::string& folder, const TSearchRec& info,
-                                              Slot& slot) {
+KeptFolder* TFileSearch::Listing(const std::string& folder, const TSearchRec& info,
+                                 KeptSlot& slot) {
   Run& run = *run_;
   if (slot && slot->serves[run.current] &&
       (!Known(info.FindData) || SameEntry(slot->listing.Opened, info.FindData)))
     return slot.get();
-  run.Drop(slot);
-  slot = std::make_unique<KeptFolder>();
-  slot->listing = platform::ReadFolder(folder + "*.*", run.Keep());
-  slot->serves = run.serves;
-  run.Count(0, *slot);
-  return slot.get();
+  run.cache.Drop(slot);
+  return &run.cache.Keep(slot, platform::ReadFolder(folder + "*.*", run.Keep(), Detail()),
+                         run.serves);
 }
 
 void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, size_t room,
-                             Slot& slot) {
+                             KeptSlot& slot) {
   const Run::Pattern& pattern = run_->Current();
   if (OnChangeFolder) OnChangeFolder(folder, Detached(info));
   // One read serves the file pass and the walk, and the later patterns,
@@ -285,7 +232,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   if (!passMask.empty()) {
     size_t maskIndex = pattern.maskIndex;
     if (!kept || cut != folder.size()) {
-      own = platform::ReadFolder(path, std::span(&passMask, 1));
+      own = platform::ReadFolder(path, std::span(&passMask, 1), Detail());
       listing = &own;
       maskIndex = 0;
       if (!IsSearchable(own, folder, info)) return;
@@ -295,21 +242,9 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   if (!matches.empty() && !IsListedFolder(listing->Opened, folder, info)) return;
   for (size_t k = 0; k < matches.size() && !Stop; ++k) {
     const ListedEntry& entry = listing->Entries[matches[k]];
-    if (!IsDotEntry(entry.Name)) {
-      if (IsExcluded(entry.Name)) {
-        PassOver(folder, entry, TPassOverReason::Excluded);
-      } else if (entry.IsLink && !FollowLinks) {
-        PassOver(folder, entry, TPassOverReason::Link);
-      } else if (entry.LinkRefused) {
-        PassOver(folder, entry, TPassOverReason::LinkRefused);
-      } else if (entry.Attr & faUnnamable) {
-        PassOver(folder, entry, TPassOverReason::Unnamable);
-      } else if (entry.Name.size() > room) {
-        PassOver(folder, entry, TPassOverReason::PathTooLong);
-      } else if (OnFileFind) {
-        OnFileFind(folder, platform::RecordOf(entry));
-        filesFound_.push_back(folder + entry.Name);
-      }
+    if (!platform::IsDotName(entry.Name) && !PassesOver(folder, entry, room) && OnFileFind) {
+      OnFileFind(folder, platform::RecordOf(entry));
+      filesFound_.push_back(folder + entry.Name);
     }
     Dispatch();
   }
@@ -319,40 +254,27 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
     run_->Prune(*kept);
     listing = &kept->listing;
   } else {
-    own = platform::ReadFolder(folder + "*.*", {});
+    own = platform::ReadFolder(folder + "*.*", {}, Detail());
     listing = &own;
     if (!IsSearchable(own, folder, info)) return;
   }
   std::vector<uint32_t> folders = platform::ListedFolders(*listing);
   if (!folders.empty() && !IsListedFolder(listing->Opened, folder, info)) return;
-  if (kept && kept->sub.size() < folders.size()) {
-    size_t before = Run::OwnBytes(*kept);
-    kept->sub.resize(folders.size());
-    run_->Count(before, *kept);
-  }
+  if (kept) run_->cache.MakeSubSlots(*kept, folders.size());
   for (size_t k = 0; k < folders.size() && !Stop; ++k) {
     Dispatch();
     const ListedEntry& entry = listing->Entries[folders[k]];
-    if (!IsDotEntry(entry.Name) && RecurseSubFolders) {
+    if (!platform::IsDotName(entry.Name) && RecurseSubFolders) {
       TFindData id = entry.FindData();
-      if (IsExcluded(entry.Name)) {
-        PassOver(folder, entry, TPassOverReason::Excluded);
-      } else if (id.IsLink && !FollowLinks) {
-        PassOver(folder, entry, TPassOverReason::Link);
-      } else if (entry.LinkRefused) {
-        PassOver(folder, entry, TPassOverReason::LinkRefused);
-      } else if (entry.Attr & faUnnamable) {
-        PassOver(folder, entry, TPassOverReason::Unnamable);
-      } else if (entry.Name.size() > room) {
-        PassOver(folder, entry, TPassOverReason::PathTooLong);
-      } else if (std::none_of(walkChain_.begin(), walkChain_.end(),
-                              [&](const TFindData& f) { return SameEntry(f, id); })) {
+      if (!PassesOver(folder, entry, room) &&
+          std::none_of(walkChain_.begin(), walkChain_.end(),
+                       [&](const TFindData& f) { return SameEntry(f, id); })) {
         walkChain_.push_back(id);
-        Slot unkept;
-        Slot& sub = kept ? kept->sub[k] : unkept;
+        KeptSlot unkept;
+        KeptSlot& sub = kept ? kept->sub[k] : unkept;
         WalkFolder(folder + entry.Name + "\\", platform::RecordOf(entry),
                    RoomBelow(room, entry.Name), sub);
-        if (!kept || !run_->ServesLater(sub)) run_->Drop(sub);
+        if (!kept || !run_->ServesLater(sub)) run_->cache.Drop(sub);
         walkChain_.pop_back();
       }
     }
@@ -385,9 +307,23 @@ bool TFileSearch::IsExcluded(const std::string& name) const {
                      [&](const std::string& mask) { return platform::MatchesMask(name, mask); });
 }
 
-void TFileSearch::PassOver(const std::string& folder, const ListedEntry& entry,
-                           TPassOverReason reason) {
-  if (OnPassOver) OnPassOver(folder, platform::RecordOf(entry), reason);
+// Whether an entry of the file pass or the walk is passed over, and why: the
+// first reason that holds, in this order. Raises OnPassOver for one that is.
+bool TFileSearch::PassesOver(const std::string& folder, const ListedEntry& entry, size_t room) {
+  std::optional<TPassOverReason> reason;
+  if (IsExcluded(entry.Name))
+    reason = TPassOverReason::Excluded;
+  else if (entry.IsLink && !FollowLinks)
+    reason = TPassOverReason::Link;
+  else if (entry.LinkRefused)
+    reason = TPassOverReason::LinkRefused;
+  else if (entry.Attr & faUnnamable)
+    reason = TPassOverReason::Unnamable;
+  else if (entry.Name.size() > room)
+    reason = TPassOverReason::PathTooLong;
+  if (!reason) return false;
+  if (OnPassOver) OnPassOver(folder, platform::RecordOf(entry), *reason);
+  return true;
 }
 
 }  // namespace trimwell

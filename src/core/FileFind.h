@@ -7,12 +7,13 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/listing_cache.h"
 #include "platform/dir_search.h"
+#include "platform/folder_read.h"
 
 namespace trimwell {
 
@@ -77,6 +78,12 @@ class TFileSearch {
   // rewrite would refuse (another user's, to what she does not own) is
   // passed over.
   bool FollowLinks = false;
+  // Whether the handlers need of a reported file only its name and whether
+  // it is a folder. Set, the search looks at no entry whose kind the folder
+  // lists, other than a folder or a link: the record of a plain file holds
+  // its name and kind bits only (no time, size, read-only bit or identity).
+  // Without effect with FollowLinks, which checks every link's owner.
+  bool NamesAndKindsOnly = false;
   // Name masks ("node_modules", "*.min.*": "*" and "?" as in the search
   // masks, ASCII case ignored) of the files and folders met in the search
   // that are passed over. The starting folder is searched whatever its name.
@@ -137,20 +144,21 @@ class TFileSearch {
   size_t PeakListingBytes() const { return peakListingBytes_; }
 
  private:
-  struct KeptFolder;
   struct Run;
-  using Slot = std::unique_ptr<KeptFolder>;
 
   void SearchPattern(size_t index);
-  void WalkFolder(const std::string& folder, const TSearchRec& info, size_t room, Slot& slot);
-  KeptFolder* Listing(const std::string& folder, const TSearchRec& info, Slot& slot);
+  void WalkFolder(const std::string& folder, const TSearchRec& info, size_t room, KeptSlot& slot);
+  KeptFolder* Listing(const std::string& folder, const TSearchRec& info, KeptSlot& slot);
   bool IsListedFolder(const platform::TFindData& opened, const std::string& folder,
                       const TSearchRec& info);
   bool IsSearchable(const platform::FolderListing& listing, const std::string& folder,
                     const TSearchRec& info);
   bool IsExcluded(const std::string& name) const;
-  void PassOver(const std::string& folder, const platform::ListedEntry& entry,
-                TPassOverReason reason);
+  bool PassesOver(const std::string& folder, const platform::ListedEntry& entry, size_t room);
+  platform::EntryDetail Detail() const {
+    return NamesAndKindsOnly && !FollowLinks ? platform::EntryDetail::NameAndKind
+                                             : platform::EntryDetail::Whole;
+  }
   void Dispatch() {
     if (ProcessMessages) ProcessMessages();
   }

@@ -2,18 +2,20 @@
 // on Windows-style paths whose last component may hold the wildcards "*" and
 // "?", giving one record per entry.
 //
-// Entries of one enumeration come in name order (ASCII letters compared
-// without case, then byte order), so a search walks a tree the same way on
-// every run and every file system. The names of a folder are read when the
-// enumeration starts; each entry's details are read as it is returned.
+// Entries of one enumeration come in name order (name_mask.h), so a search
+// walks a tree the same way on every run and every file system. The names of
+// a folder are read when the enumeration starts; each entry's details are
+// read as it is returned.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
+#include "platform/name_mask.h"
 
 namespace trimwell::platform {
 
@@ -94,75 +96,15 @@ TFindData OpenedFolder(const TSearchRec& rec);
 // enumeration either way.
 int LookUpEntry(const std::string& path, int attr, TSearchRec& rec);
 
-// Whether `mask` matches `name`: "*" any run of characters, "?" any one
-// character, ASCII letters without regard to case; "*.*" matches every name.
-bool MatchesMask(std::string_view name, std::string_view mask);
-
-// One read of a folder for a walk that asks it for several masks and for its
-// sub-folders: the folder's names are read once, and each enumeration that
-// FindFirst would give is picked out of the listing in memory.
-//
-// A listed entry: what a record says of it, and whether the folder lists it
-// as a folder, a link or an entry of unknown kind (FindFirst limited to
-// Directories looks at those only).
-struct ListedEntry {
-  std::string Name;
-  uint64_t Device = 0;  // as in TFindData
-  uint64_t Inode = 0;
-  // Bit k: the name matches masks[k] of the read (for the first 64 masks).
-  uint64_t MaskBits = 0;
-  int32_t Time = 0;
-  int32_t Size = 0;
-  int32_t Attr = 0;
-  bool IsLink = false;
-  bool MayBeFolder = false;
-  // A link that belongs to another user than you, root, or the owner of what
-  // it leads to: a walk that follows links passes it over (secure_path.h).
-  bool LinkRefused = false;
-
-  TFindData FindData() const { return TFindData{Device, Inode, IsLink}; }
-};
-
-struct FolderListing {
-  int Error = 0;     // 0, or FindFirst's error for a folder it cannot open or read
-  TFindData Opened;  // the folder as the system opened it (as OpenedFolder gives it)
-  // The folder is on a kernel interface file system (proc, sysfs...; see
-  // pseudo_file_systems.h): it is not read, and Error says access denied.
-  bool PseudoFileSystem = false;
-  std::vector<ListedEntry> Entries;  // in name order
-};
-
-// The length of the folder part that FindFirst takes from `path`: the
-// listing of a folder serves FindFirst(folder + mask) only when this is the
-// folder's own length.
+// The length of the folder part that FindFirst takes from `path`: up to and
+// including the last "\" or "/", or the drive "C:". A ":" ends a drive only
+// as the second character ("C:*.htm"); elsewhere it is part of a name
+// ("localhost:8080"). The second byte of a double-byte character is never
+// taken for a separator.
 size_t SearchFolderLength(const std::string& path);
 
-// Reads the folder that FindFirst(path) enumerates, once, keeping "." and
-// "..", the entries that may be folders and the entries that match one of
-// `masks` (the mask part of `path` is not used). Every entry but "." and
-// ".." is described at once as FindFirst describes it; one gone by then is
-// left out, and so is a link that leads to no folder and matches no mask.
-// A folder on a kernel interface file system is not read. Nothing is left
-// open.
-FolderListing ReadFolder(const std::string& path, std::span<const std::string> masks);
-
-// Whether a listed entry matches masks[k] of the read, `mask` being that mask.
-inline bool ListedMatch(const ListedEntry& entry, size_t k, std::string_view mask) {
-  return k < 64 ? (entry.MaskBits >> k & 1) != 0 : MatchesMask(entry.Name, mask);
-}
-
-// The positions in `listing` of the entries that FindFirst(folder + mask,
-// faAnyFile | faUnnamable) gives, in its order, `mask` being masks[k] of
-// the read: a plain name present as written stands alone, as FindFirst
-// looks it up directly.
-std::vector<uint32_t> ListedMatches(const FolderListing& listing, size_t k, std::string_view mask);
-
-// The positions of the entries that FindFirst(folder + "*.*", faAnyFile |
-// faUnnamable, SearchLimit::Directories) gives, "." and ".." included.
-std::vector<uint32_t> ListedFolders(const FolderListing& listing);
-
-// A listed entry's record, as FindFirst gives it, holding no enumeration.
-TSearchRec RecordOf(const ListedEntry& entry);
+// The result code of FindFirst for a system failure (errno in `error`).
+int SearchErrorOf(const IoError& error);
 
 // Whether a Windows-style path names an existing folder (or a link to one).
 bool IsFolder(const std::string& path);

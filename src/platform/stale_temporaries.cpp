@@ -205,6 +205,74 @@ struct RunFolder {
   std::set<std::string> names;       // the run's files in it
 };
 
+// Where a file of the run stands: the identity of the folder that holds it
+// and its name there, as OpenParentFolder gives them.
+struct Placed {
+  std::pair<uint64_t, uint64_t> folder;
+  std::string name;
+};
+
+std::optional<Placed> PlaceOne(const std::string& host) {
+  UniqueFd folder;
+  std::string name;
+  IoError error;
+  struct stat st;
+  if (!OpenParentFolder(host, folder, name, error) || fstat(folder.get(), &st) != 0)
+    return std::nullopt;
+  return Placed{{st.st_dev, st.st_ino}, name};
+}
+
+// Places every host path in `hosts` (nothing for one that cannot be placed).
+// The folder of several paths is walked from "/" once for them all, and
+// read once: a name that it lists as no link, or does not list, stands in
+// that very folder, as OpenParentFolder would find; a link, or a name of
+// unknown kind, is placed by a walk of its own path.
+std::vector<std::optional<Placed>> PlaceAll(const std::vector<std::optional<std::string>>& hosts) {
+  std::vector<std::optional<Placed>> placed(hosts.size());
+  std::map<std::string, std::vector<size_t>> byFolder;  // host folder -> its paths
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    if (!hosts[i]) continue;
+    size_t cut = hosts[i]->find_last_of('/');
+    std::string name = cut == std::string::npos ? "" : hosts[i]->substr(cut + 1);
+    if (cut == std::string::npos || cut == 0 || name.empty() || name == "." || name == "..")
+      placed[i] = PlaceOne(*hosts[i]);
+    else
+      byFolder[hosts[i]->substr(0, cut)].push_back(i);
+  }
+  for (const auto& [host, indices] : byFolder) {
+    std::map<std::string, unsigned char> kinds;  // of the paths' names, as listed
+    for (size_t i : indices) kinds.emplace(hosts[i]->substr(host.size() + 1), DT_UNKNOWN);
+    UniqueFd above, listing;
+    std::string name;
+    IoError error;
+    struct stat st;
+    bool read = indices.size() > 1 && OpenParentFolder(host, above, name, error);
+    if (read)
+      listing.reset(
+          openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    read = read && listing && fstat(listing.get(), &st) == 0;
+    DIR* dir = read ? fdopendir(dup(listing.get())) : nullptr;
+    std::set<std::string> listed;
+    if (dir) {
+      while (dirent* entry = readdir(dir)) {
+        auto it = kinds.find(entry->d_name);
+        if (it == kinds.end()) continue;
+        it->second = entry->d_type;
+        listed.insert(it->first);
+      }
+      closedir(dir);
+    }
+    for (size_t i : indices) {
+      std::string own = hosts[i]->substr(host.size() + 1);
+      unsigned char kind = kinds[own];
+      bool here = dir && (!listed.count(own) || (kind != DT_LNK && kind != DT_UNKNOWN));
+      placed[i] =
+          here ? std::optional<Placed>(Placed{{st.st_dev, st.st_ino}, own}) : PlaceOne(*hosts[i]);
+    }
+  }
+  return placed;
+}
+
 }  // namespace
 
 std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>& paths,
@@ -212,18 +280,14 @@ std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>&
   // The folders in the order of their first paths, so they are told in it.
   std::vector<RunFolder> folders;
   std::map<std::pair<uint64_t, uint64_t>, size_t> folderOf;
+  std::vector<std::optional<std::string>> hosts;
+  for (const std::string& path : paths) hosts.push_back(ToHostPath(path));
+  std::vector<std::optional<Placed>> placed = PlaceAll(hosts);
   for (size_t i = 0; i < paths.size(); ++i) {
-    std::optional<std::string> host = ToHostPath(paths[i]);
-    UniqueFd folder;
-    std::string name;
-    IoError error;
-    struct stat st;
-    if (!host || !OpenParentFolder(*host, folder, name, error) || fstat(folder.get(), &st) != 0)
-      continue;
-    std::pair<uint64_t, uint64_t> id(st.st_dev, st.st_ino);
-    auto [it, added] = folderOf.try_emplace(id, folders.size());
-    if (added) folders.push_back({id, i, {}});
-    folders[it->second].names.insert(name);
+    if (!placed[i]) continue;
+    auto [it, added] = folderOf.try_emplace(placed[i]->folder, folders.size());
+    if (added) folders.push_back({placed[i]->folder, i, {}});
+    folders[it->second].names.insert(placed[i]->name);
   }
 
   std::vector<LeftTemporary> left;
