@@ -124,4 +124,8 @@ if(TRIMWELL_TESTS)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/php_lint_test.sh $<TARGET_FILE:trimwell-cli>
                    ${CMAKE_SOURCE_DIR})
   set_tests_properties(php_lint PROPERTIES SKIP_RETURN_CODE 77)
+  trimwell_script_test(man_and_completion)
+  # It runs php -l on every PHP file of its corpora and of the machine: some
+  # minutes on a busy machine.
+  trimwell_script_test(php_lint 900)
 endif()

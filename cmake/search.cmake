@@ -16,7 +16,7 @@ if(TRIMWELL_TESTS)
     tests/listing_cache_test.cpp
   )
   target_link_libraries(trimwell_search_tests PRIVATE trimwell_core GTest::gtest)
-  add_test(NAME search COMMAND trimwell_search_tests)
+  trimwell_test_cases(trimwell_search_tests search)
 endif()
 
 if(TRIMWELL_BENCH)

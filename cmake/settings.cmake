@@ -9,5 +9,5 @@ if(TRIMWELL_TESTS)
     tests/settings_test.cpp
   )
   target_link_libraries(trimwell_settings_tests PRIVATE trimwell_core GTest::gtest)
-  add_test(NAME settings COMMAND trimwell_settings_tests)
+  trimwell_test_cases(trimwell_settings_tests settings)
 endif()

@@ -22,6 +22,7 @@
 #include "platform/faults.h"
 #include "private_mounts.h"
 #include "second_user.h"
+#include "support/helpers.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -186,10 +187,7 @@ TEST_F(CheckMetadataTest, WithoutUnnamedFilesTheStatusTellsOwnerAndGroup) {
   File("grouped/setgid.html", kNobody, 0, 02666);
   for (const auto& c : cases) {
     int status = test::AsNobody([&] {
-      struct NoProgress : ProgressSink {
-        void SetMaximum(int) override {}
-        void SetPosition(int) override {}
-      } progress;
+      test::NoProgress progress;
       CompressOptions dryRun;
       dryRun.dryRun = true;
       platform::faults::FailNext(platform::faults::Point::UnnamedFile, EOPNOTSUPP);

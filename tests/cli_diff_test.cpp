@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/helpers.h"
+
 namespace fs = std::filesystem;
+using trimwell::test::Slurp;
+using trimwell::test::Spit;
 
 namespace {
 
@@ -22,16 +26,6 @@ struct Result {
   int status = -1;
   std::string out, err;
 };
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Spit(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class CliDiffTest : public testing::Test {
  protected:

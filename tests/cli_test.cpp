@@ -36,8 +36,11 @@
 #include "private_mounts.h"
 #include "search_tree.h"
 #include "second_user.h"
+#include "support/helpers.h"
 
 namespace fs = std::filesystem;
+using trimwell::test::Slurp;
+using trimwell::test::Spit;
 
 namespace {
 
@@ -45,17 +48,6 @@ struct CliRun {
   int status = -1;
   std::string out, err;
 };
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // One --verbose line: the sizes before and after, and what happened.
 struct VerboseLine {
@@ -1368,7 +1360,8 @@ TEST_F(CliTest, AnInterruptedRunCountsTheFilesItDid) {
       if (entry.path().filename().string().rfind(".trimwell-new-text-", 0) == 0) return true;
     return false;
   };
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Looked for without a pause, as the moment is short.
+  auto deadline = std::chrono::steady_clock::now() + trimwell::test::kGenerousDeadline;
   while (!staging() && std::chrono::steady_clock::now() < deadline) {
   }
   kill(pid, SIGINT);
@@ -1721,27 +1714,21 @@ TEST_F(CliTest, ASignalEndsARunWhoseReadDoesNotReturn) {
     }
     // The signal comes once the run waits on the stuck read, with the others
     // done, or staged.
-    auto waitedFor = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto waitsOnFuse = [&] {
       for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
         if (Slurp(task.path() / "wchan") == "request_wait_answer") return true;
       return false;
     };
-    while (std::chrono::steady_clock::now() < waitedFor &&
-           !(stuck.hung() && waitsOnFuse() && (oneByOne || temporaries() == kFiles)))
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    trimwell::test::WaitUntil(
+        [&] { return stuck.hung() && waitsOnFuse() && (oneByOne || temporaries() == kFiles); });
     ASSERT_TRUE(stuck.hung() && waitsOnFuse());
     kill(pid, SIGTERM);
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "the run did not end on SIGTERM";
-        stuck.Abort();  // frees the read, so the run can be reaped
-        waitpid(pid, &status, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!trimwell::test::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; })) {
+      ADD_FAILURE() << "the run did not end on SIGTERM";
+      stuck.Abort();  // frees the read, so the run can be reaped
+      waitpid(pid, &status, 0);
+      return;
     }
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 143);

@@ -17,9 +17,12 @@
 #include "platform/folder_read.h"
 #include "platform/pseudo_file_systems.h"
 #include "search_tree.h"
+#include "support/helpers.h"
 
 namespace trimwell::platform {
 namespace {
+
+using test::OpenFds;
 
 // Every entry that FindFirst/FindNext return for `path`, or the error.
 struct Listing {
@@ -40,13 +43,6 @@ std::vector<std::string> Names(const Listing& listing) {
   std::vector<std::string> names;
   for (const TSearchRec& rec : listing.entries) names.push_back(rec.Name);
   return names;
-}
-
-int OpenFds() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
 }
 
 TEST(MatchesMaskTest, WildcardsAndCase) {

@@ -18,25 +18,19 @@
 #include "platform/mount_table.h"
 #include "platform/volume_notices.h"
 #include "private_mounts.h"
+#include "support/helpers.h"
 
 namespace trimwell::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Slurp;
+using test::Spit;
 
 constexpr uint32_t kBoth = kCaseSensitiveSearch | kCasePreservedNames;
 
 uint32_t Bit(char letter) {
   return 1u << (letter - 'A');
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Spit(const std::string& path, const std::string& text) {
-  std::ofstream(path) << text;
 }
 
 // A folder of sysfs and /dev/disk as the kernel and udev lay them out, with

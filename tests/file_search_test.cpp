@@ -18,18 +18,13 @@
 #include "platform/paths.h"
 #include "search_tree.h"
 #include "second_user.h"
+#include "support/helpers.h"
 
 namespace trimwell {
 namespace {
 
 using Events = std::vector<std::string>;
-
-int OpenFds() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
-}
+using test::OpenFds;
 
 const char* ReasonName(TPassOverReason reason) {
   switch (reason) {

@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/lease.h"
 #include "platform/unique_dir.h"
+#include "support/helpers.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -70,10 +71,7 @@ class FilesTest : public testing::Test {
   void TearDown() override { faults::Clear(); }
 
   TempDrive drive_;
-  struct NoProgress : ProgressSink {
-    void SetMaximum(int) override {}
-    void SetPosition(int) override {}
-  } progress_;
+  test::NoProgress progress_;
 };
 
 const std::string kOld = "   <p>old</p>\n      <p>text</p>\n";
@@ -124,11 +122,13 @@ TEST_F(FilesTest, PlainSigioGivesTheBrokenLeaseUp) {
   sigprocmask(SIG_BLOCK, &all, &saved);
   pid_t writer = fork();
   if (writer == 0) _exit(open(host.c_str(), O_WRONLY | O_APPEND) >= 0 ? 0 : 1);
-  while (fcntl(fd, F_GETLEASE) == F_RDLCK) usleep(100);  // the break is under way
+  // The break is under way.
+  EXPECT_TRUE(test::WaitUntil([&] { return fcntl(fd, F_GETLEASE) != F_RDLCK; }));
   kill(getpid(), SIGIO);
   int status = -1;
-  for (int waited = 0; waitpid(writer, &status, WNOHANG) == 0 && waited < 500; ++waited)
-    usleep(10000);
+  // Well within the kernel's 45 seconds after which a lease not given up is
+  // broken by force.
+  test::WaitUntil([&] { return waitpid(writer, &status, WNOHANG) != 0; }, std::chrono::seconds(20));
   if (status == -1) kill(writer, SIGKILL), waitpid(writer, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer still waits";
   EXPECT_FALSE(platform::LeaseIntact(fd));

@@ -26,6 +26,7 @@
 #include "gui_fixture.h"
 #include "platform/current_folder.h"
 #include "private_mounts.h"
+#include "support/event_loop.h"
 
 namespace trimwell::test {
 namespace {
@@ -532,8 +533,7 @@ TEST_F(AddDirectoryTest, KeepsTheKeyboardWhenTheMainWindowIsActivated) {
     // here; the focus checked is the one after the second wait.
     static_cast<void>(QTest::qWaitFor(
         [&] { return QGuiApplication::focusWindow() == form->windowHandle(); }, 2000));
-    static_cast<void>(
-        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == dialogWindow; }, 2000));
+    static_cast<void>(RunUntil([&] { return QGuiApplication::focusWindow() == dialogWindow; }));
     focusAfter = QGuiApplication::focusWindow();
     QTest::keyClick(focusAfter, Qt::Key_Escape);
     // A dialog still open after Escape is closed here, so that the test ends.

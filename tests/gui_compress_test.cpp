@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "gui_fixture.h"
+#include "support/event_loop.h"
 
 namespace trimwell::test {
 namespace {
@@ -172,7 +173,7 @@ TEST_F(CompressAllTest, TheWindowShowsTheEntryInHandAndAtTheEndTheEndState) {
     if (status != "30/60") return;
     EXPECT_EQ(form->ListBox1->ItemIndex(), 29);
     // Events go on being dispatched until the window paints this state.
-    paintedMidRun = QTest::qWaitFor([&] {
+    paintedMidRun = RunUntil([&] {
       QApplication::processEvents();
       return painted.status == "30/60" && painted.caretRow == 29;
     });
@@ -194,7 +195,7 @@ TEST_F(CompressAllTest, TheWindowShowsTheEntryInHandAndAtTheEndTheEndState) {
   EXPECT_EQ(form->ListBox1->ItemIndex(), kEntries - 1);
   EXPECT_EQ(form->Panel2->Caption(), "Ready");
   EXPECT_EQ(form->ProgressBar1->Position(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] {
+  EXPECT_TRUE(RunUntil([&] {
     return painted.status == "Ready" && painted.barPosition == 0 &&
            painted.caretRow == kEntries - 1;
   }));

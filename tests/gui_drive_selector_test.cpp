@@ -25,6 +25,7 @@
 #include "platform/current_folder.h"
 #include "platform/drives.h"
 #include "private_mounts.h"
+#include "support/event_loop.h"
 #include "vcl/application.h"
 
 namespace trimwell::test {
@@ -54,13 +55,6 @@ void SendVolumeNotice(uint32_t event, uint32_t units,
   volume.deviceType = deviceType;
   volume.unitMask = units;
   vcl::App()->DispatchToHooks({vcl::kDeviceChangeMessage, event, &volume});
-}
-
-void RunUntil(const std::function<bool()>& done, int limit = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < limit)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
 }
 
 // Picks the entry of `letter` as the user does.

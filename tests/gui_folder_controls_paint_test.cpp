@@ -27,6 +27,7 @@
 #include "folder_controls_fixture.h"
 #include "platform/current_folder.h"
 #include "platform/drives.h"
+#include "support/event_loop.h"
 #include "vcl/shell_icons.h"
 
 namespace trimwell::test {
@@ -44,13 +45,6 @@ QImage Rgb32(const QPixmap& pixmap) {
 
 std::string Name(QRgb colour) {
   return QColor(colour).name().toStdString();
-}
-
-// Runs the event loop until `done`, for a few seconds at most.
-void RunUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 // Whether `image` shows `picture` whole with its top-left corner at `at`,

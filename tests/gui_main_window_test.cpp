@@ -18,6 +18,7 @@
 #include "gui_fixture.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/event_loop.h"
 
 namespace trimwell::test {
 namespace {
@@ -184,10 +185,7 @@ class FakeEditor {
   const std::string& path() const { return path_; }
   // The arguments it was started with; waits until it has run.
   std::vector<std::string> Arguments() const {
-    for (int i = 0; i < 1000 && !std::filesystem::exists(record_); ++i) {
-      QApplication::processEvents();
-      QThread::msleep(10);
-    }
+    RunUntil([this] { return std::filesystem::exists(record_); });
     std::ifstream in(record_);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -15,11 +15,14 @@
 
 #include "platform/drives.h"
 #include "private_mounts.h"
+#include "support/event_loop.h"
 #include "vcl/application.h"
 #include "vcl/message_box.h"
 
 namespace trimwell::vcl {
 namespace {
+
+using test::RunUntil;
 
 struct Seen {
   std::string hook;
@@ -51,14 +54,6 @@ class MessageHooksTest : public testing::Test {
       if (also) also();
       return false;
     }));
-  }
-
-  // Lets the event loop run until `done`, or at most `limit` ms.
-  static void RunUntil(const std::function<bool()>& done, int limit = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limit)
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   }
 
   // What the hooks saw of volumes.
@@ -126,7 +121,8 @@ TEST_F(MessageHooksTest, AMountAndAnUnmountEachDeliverOneVolumeNotice) {
 
   ASSERT_EQ(umount(stick.c_str()), 0);
   RunUntil([&] { return VolumeNotices().size() >= 4; });
-  RunUntil([] { return false; }, 300);  // room for a notice too many to show up
+  RunUntil([] { return false; },
+           std::chrono::milliseconds(300));  // room for a notice too many to show up
 
   const std::vector<Seen> expected = {
       {"first", kDeviceArrival, kDeviceTypeVolume, unit},

@@ -16,12 +16,14 @@
 
 #include "cli/copy_names.h"
 #include "second_user.h"
+#include "support/helpers.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using trimwell::cli::BatchEntry;
 using trimwell::cli::CopyName;
 using trimwell::cli::PlanCopies;
+using trimwell::test::Slurp;
 using trimwell::test::TempDrive;
 
 namespace {
@@ -84,13 +86,6 @@ struct CliRun {
   int status = -1;
   std::string out, err;
 };
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class OutputDirRun : public testing::Test {
  protected:
@@ -301,7 +296,7 @@ TEST_F(OutputDirRun, ASignalStopsBetweenWholeCopies) {
         n += e.path().extension() == ".html";
     return n;
   };
-  for (int wait = 0; copies() < 3 && wait < 2000; ++wait) usleep(1000);
+  trimwell::test::WaitUntil([&] { return copies() >= 3; });
   kill(pid, SIGTERM);
   CliRun run = Finish(pid);
   EXPECT_EQ(run.status, 143) << run.err;

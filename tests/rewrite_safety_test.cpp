@@ -33,23 +33,20 @@
 #include "platform/stale_temporaries.h"
 #include "private_mounts.h"
 #include "second_user.h"
+#include "support/helpers.h"
 #include "temp_dir.h"
 
 namespace trimwell {
 namespace {
 
 using platform::IoError;
+using test::NoProgress;
 using test::TempDrive;
 namespace faults = platform::faults;
 using Names = std::vector<std::string>;
 
 const std::string kOld = "   <p>old</p>\n      <p>text</p>\n";
 const std::string kNew = "<p>old</p>\r\n<p>text</p>\r\n";
-
-struct NoProgress : ProgressSink {
-  void SetMaximum(int) override {}
-  void SetPosition(int) override {}
-};
 
 // Runs `step` in a second process that keeps its state (open files, locks)
 // until Release(), then runs `last` there and ends.
@@ -215,6 +212,32 @@ TEST_P(RewriteSafetyTest, WriterArrivingAfterTheReadKeepsItsWrite) {
   EXPECT_EQ(drive_.List(), Names{"page.htm"});
 }
 
+// A program that opens the file for writing while it is read and writes only
+// once the rewrite is over changes neither its size nor its time before the
+// replace: only the broken lease tells of it. The file is not replaced, and
+// the line written late lands in it.
+TEST_P(RewriteSafetyTest, WriterOpeningDuringTheReadAndWritingAfterTheReplaceKeepsItsLine) {
+  drive_.Write("page.htm", kOld);
+  platform::FileRewrite file;
+  std::string bytes;
+  IoError error;
+  ASSERT_TRUE(file.Read(drive_.Win("page.htm"), bytes, INT64_MAX, error));
+  ASSERT_TRUE(file.Leased());
+  const std::string host = drive_.Host("page.htm"), late = "<p>late</p>\n";
+  int fd = -1;  // the writer's, in the second process
+  SecondProcess writer([&] { return (fd = open(host.c_str(), O_WRONLY | O_APPEND)) >= 0; },
+                       [&] {
+                         if (write(fd, late.data(), late.size()) != ssize_t(late.size())) _exit(2);
+                       });
+  ASSERT_TRUE(writer.ready());
+  bool replaced = Replace(file, kNew, error);
+  writer.Release();
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(error.code, ESTALE);
+  EXPECT_EQ(drive_.Read("page.htm"), kOld + late);
+  EXPECT_EQ(drive_.List(), Names{"page.htm"});
+}
+
 // Without a lease (a network file system, or a file of another owner) a
 // change of the file before the swap is still seen, on file systems with
 // and without the exchange of two names.
@@ -259,9 +282,11 @@ TEST_P(RewriteSafetyTest, AppenderRacingTheRewritesLosesNoLine) {
   const std::string host = drive_.Host("log.html");
   // A busy machine can let the appender break every lease of a round, so
   // that nothing was swapped while it wrote: such a round proves too little,
-  // and another one runs (each must lose no line).
+  // and another one runs (each must lose no line), for a generous while.
   int rewritten = 0;
-  for (int round = 0; round < 3 && rewritten == 0; ++round) {
+  const auto deadline = std::chrono::steady_clock::now() + test::kGenerousDeadline;
+  for (int round = 0; rewritten == 0 && (round < 3 || std::chrono::steady_clock::now() < deadline);
+       ++round) {
     for (const std::string& name : drive_.List()) unlink(drive_.Host(name).c_str());
     drive_.Write("log.html", std::string(2000, ' ') + "<p>start</p>\n");
     pid_t appender = fork();
@@ -793,6 +818,26 @@ TEST_F(RewriteGroupTest, OnlyOurOwnUnheldTemporariesAreRemoved) {
   EXPECT_TRUE(left[1].stays);
   EXPECT_EQ(drive_.Read(unmarked), kOld);
   EXPECT_EQ(drive_.Read("page.htm"), kOld);
+}
+
+// A temporary of ours that has got a second name (a hard link made to it)
+// holds what that name holds: both names stay, and it is told.
+TEST_F(RewriteGroupTest, AMarkedTemporaryWithASecondNameStays) {
+  drive_.Write("page.htm", kOld);
+  {
+    SecondProcess run(StageAndHold(drive_), [] { _exit(0); });
+    ASSERT_TRUE(run.ready());
+  }
+  Names left = Temporaries(drive_);
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_EQ(link(drive_.Host(left[0]).c_str(), drive_.Host("kept.htm").c_str()), 0);
+  std::vector<platform::LeftTemporary> told = Sweep(drive_, {"page.htm"});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].name, left[0]);
+  EXPECT_NE(told[0].why.find("it has another name too"), std::string::npos) << told[0].why;
+  EXPECT_TRUE(told[0].stays);
+  EXPECT_EQ(drive_.List(), (Names{left[0], "kept.htm", "page.htm"}));
+  EXPECT_EQ(drive_.Read("kept.htm"), kNew);
 }
 
 // A name like a temporary's that is no regular file is never followed nor

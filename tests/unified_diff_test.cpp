@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/unified_diff.h"
+#include "support/helpers.h"
 
 namespace trimwell {
 namespace {
@@ -93,11 +94,6 @@ std::pair<std::string, std::string> RandomPair(std::mt19937& random, int lines) 
   return {before, after};
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(UnifiedDiffTest, GnuPatchMakesTheNewTextOfTheOld) {
   fs::path dir = fs::temp_directory_path() / ("trimwell-diff-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -119,7 +115,7 @@ TEST(UnifiedDiffTest, GnuPatchMakesTheNewTextOfTheOld) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (int i = 0; i < 300; ++i) {
     std::string name = "f" + std::to_string(i) + (i % 7 == 0 ? " with space.html" : ".html");
-    EXPECT_EQ(ReadAll(dir / name), expected[static_cast<size_t>(i)]) << name;
+    EXPECT_EQ(test::Slurp(dir / name), expected[static_cast<size_t>(i)]) << name;
   }
   fs::remove_all(dir);
 }
