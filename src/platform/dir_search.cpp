@@ -306,12 +306,12 @@ int FindFirst(const std::string& path, int attr, TSearchRec& rec, SearchLimit li
     state->names.push_back(mask);
   } else {
     bool unnamable = (attr & faUnnamable) != 0;
-    int error = ReadNames(state->fd, [&](std::string_view name, unsigned char type) {
+    int readError = ReadNames(state->fd, [&](std::string_view name, unsigned char type) {
       if (limit == SearchLimit::Directories && !MayBeFolder(type)) return;
       if ((unnamable || name.find('\\') == std::string_view::npos) && MatchesMask(name, mask))
         state->names.emplace_back(name);
     });
-    if (error != 0) return error;
+    if (readError != 0) return readError;
     std::sort(state->names.begin(), state->names.end(), NameLess);
   }
 
