@@ -4,7 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/setup.sh
-scripts/build.sh
+# The layout first: it takes seconds and names the file to fix.
+scripts/check_format.sh
+# Here every compiler warning is an error (a user's own build only warns).
+scripts/build.sh -DTRIMWELL_WERROR=ON
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure
@@ -21,4 +24,12 @@ scripts/test_wayland.sh
 # Fuzz the compactor against its plain model for a bounded time.
 if command -v clang++ >/dev/null; then
   scripts/fuzz.sh "${TRIMWELL_FUZZ_SECONDS:-30}"
+fi
+
+# The core and CLI tests under ASan and UBSan, and the parallel batch's tests
+# under TSan, each in a build folder of its own. They add several minutes of
+# building, so they run in CI (CI=true) or when TRIMWELL_SANITIZE_TESTS=1.
+if [[ ${CI:-} == true || ${TRIMWELL_SANITIZE_TESTS:-} == 1 ]]; then
+  scripts/sanitize.sh address
+  REPEAT=${TRIMWELL_TSAN_REPEAT:-2} scripts/sanitize.sh thread
 fi

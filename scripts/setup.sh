@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev
   clang libclang-rt-dev
+  # The layout check and the static checks (scripts/check_format.sh, .clang-tidy).
+  clang-format clang-tidy
   xvfb xauth xdotool openbox x11-utils fontconfig imagemagick
   # A headless Wayland desktop (sway, with XWayland) and Qt's Wayland platform;
   # python3 drives sway's virtual pointer.

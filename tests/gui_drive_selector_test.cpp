@@ -110,19 +110,19 @@ TEST_F(DriveSelectorTest, AnEntryForEveryKindOfDriveInTheChosenCase) {
        {"P:", "Q: \\\\NAS\\WEB", "R: DISC 1", "S: SCRATCH", "T: WEB DISK", "U: ", "V: BACKUP"}},
   };
   for (const auto& c : cases) {
-    TNewDriveComboBox box;
-    box.SetTextCase(c.textCase);
+    TNewDriveComboBox selector;
+    selector.SetTextCase(c.textCase);
     std::vector<std::string> entries;
-    for (char letter = 'P'; letter <= 'V'; ++letter) entries.push_back(EntryOf(box, letter));
+    for (char letter = 'P'; letter <= 'V'; ++letter) entries.push_back(EntryOf(selector, letter));
     EXPECT_EQ(entries, c.entries);
     // Each entry stands for its drive: a to z as 0 to 25, in letter order.
-    for (int i = 0; i < box.Count(); ++i) {
-      EXPECT_EQ(box.Object(i), (box.Item(i)[0] | 0x20) - 'a');
+    for (int i = 0; i < selector.Count(); ++i) {
+      EXPECT_EQ(selector.Object(i), (selector.Item(i)[0] | 0x20) - 'a');
       if (i > 0) {
-        EXPECT_LT(box.Object(i - 1), box.Object(i));
+        EXPECT_LT(selector.Object(i - 1), selector.Object(i));
       }
     }
-    EXPECT_GE(box.ItemHeight(), 16);
+    EXPECT_GE(selector.ItemHeight(), 16);
   }
   platform::UnmapDrive('Q');
   platform::UnmapDrive('V');
@@ -384,10 +384,10 @@ TEST_F(DriveSelectorTest, ANetworkDriveThatDoesNotAnswerIsListedWithoutALook) {
   };
   const auto before = threads();
   {
-    TNewDriveComboBox box;
-    box.HandleNeeded();
-    EXPECT_EQ(EntryOf(box, 'N'), "n: ");
-    EXPECT_FALSE(box.DrivePictures['n' - 'a'][0].isNull());
+    TNewDriveComboBox selector;
+    selector.HandleNeeded();
+    EXPECT_EQ(EntryOf(selector, 'N'), "n: ");
+    EXPECT_FALSE(selector.DrivePictures['n' - 'a'][0].isNull());
   }
   EXPECT_EQ(threads(), before);
   platform::UnmapDrive('N');

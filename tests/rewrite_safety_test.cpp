@@ -140,8 +140,8 @@ class RewriteSafetyTest : public testing::TestWithParam<bool> {
 };
 
 INSTANTIATE_TEST_SUITE_P(SingleAndGrouped, RewriteSafetyTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Grouped" : "Single";
+                         [](const testing::TestParamInfo<bool>& grouped) {
+                           return grouped.param ? "Grouped" : "Single";
                          });
 
 // ---- Other programs ----
