@@ -18,11 +18,13 @@ case $kind in
     dir=build-asan sanitize=address,undefined
     # A test that caps trimwell-cli's address space at 128 MiB cannot run
     # under ASan, which reserves terabytes of shadow memory up front.
-    filter='-CliTest.VerboseShowsTheSizesOfFilesLeftAlone'
+    core_filter='*'
+    cli_filter='-CliTest.VerboseShowsTheSizesOfFilesLeftAlone'
     ;;
   thread)
     dir=build-tsan sanitize=thread
-    filter='BatchTest.*:CliTest.*:OutputDir*:-CliTest.VerboseShowsTheSizesOfFilesLeftAlone'
+    core_filter='BatchTest.*'
+    cli_filter='CliTest.*:OutputDir*:-CliTest.VerboseShowsTheSizesOfFilesLeftAlone'
     ;;
   *)
     echo "usage: $0 address|thread" >&2
@@ -42,7 +44,7 @@ if [[ ! -f $dir/CMakeCache.txt ]]; then
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTRIMWELL_SANITIZE="$sanitize" -DTRIMWELL_BENCH=OFF \
     -DTRIMWELL_DEBIAN_BUILDFLAGS=OFF >/dev/null
 fi
-cmake --build "$dir" -j "$(nproc)" --target trimwell_tests trimwell-cli
+cmake --build "$dir" -j "$(nproc)" --target trimwell_tests trimwell_cli_tests trimwell-cli
 
 # Any report fails the run: ASan and UBSan stop at the first, TSan exits with
 # 66 when it has reported a race at all.
@@ -50,4 +52,5 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=0:exitcode=66:second_deadlock_stack=1
 export XDG_CONFIG_HOME=$PWD/$dir/test-config
-"$dir/trimwell_tests" --gtest_filter="$filter" --gtest_repeat="$repeat" --gtest_brief=1
+"$dir/trimwell_tests" --gtest_filter="$core_filter" --gtest_repeat="$repeat" --gtest_brief=1
+"$dir/trimwell_cli_tests" --gtest_filter="$cli_filter" --gtest_repeat="$repeat" --gtest_brief=1
