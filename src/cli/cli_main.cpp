@@ -1,7 +1,6 @@
 // trimwell-cli: compacts the given files, the matches of the given folders and
 // the files of filename lists in one batch and prints the compression report.
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,6 +24,7 @@
 using namespace trimwell;
 using trimwell::cli::ForStderr;
 using trimwell::cli::ForStdout;
+using trimwell::cli::LooksWindowsStyle;
 
 namespace {
 
@@ -33,15 +33,6 @@ constexpr int kExitUsage = 2;
 // --check exits as diff does: 1 says that files would change, 2 is trouble.
 constexpr int kExitWouldRewrite = 1;
 constexpr int kExitCheckTrouble = 2;
-
-// A path that starts with "/" is a host path even when a name in it holds a
-// "\": such a name cannot be written as a Windows path and is refused rather
-// than read as a separator, which would name another file.
-bool LooksWindowsStyle(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return false;
-  return path.find('\\') != std::string::npos ||
-         (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
-}
 
 constexpr const char* kUnnamable = "the path cannot be named on any drive";
 

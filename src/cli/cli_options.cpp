@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -299,6 +300,12 @@ bool SetValue(const std::string& name, const std::string& value, Options& option
 }
 
 }  // namespace
+
+bool LooksWindowsStyle(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return false;
+  return path.find('\\') != std::string::npos ||
+         (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
+}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   bool onlyPaths = false;

@@ -59,6 +59,13 @@ inline bool FiltersStandardInput(const Options& options) {
   return options.paths.size() == 1 && options.paths[0] == kStandardStreams;
 }
 
+// Whether a path argument is read as a Windows-style path (a "\" in it, or
+// a drive letter and ":"), not a host path. One that starts with "/" is a
+// host path even when a name in it holds a "\": such a name cannot be
+// written as a Windows path and is refused rather than read as a separator,
+// which would name another file.
+bool LooksWindowsStyle(const std::string& path);
+
 // Parses argv; false with `error` set on a usage error.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 

@@ -1,8 +1,8 @@
 #include "cli/diff_output.h"
 
-#include <cctype>
 #include <iostream>
 
+#include "cli/cli_options.h"
 #include "cli/terminal_text.h"
 #include "core/unified_diff.h"
 #include "platform/dir_search.h"
@@ -14,9 +14,7 @@ std::string WhyPatchWillNotApply(const std::string& shown, const std::string& pa
   if (!shown.empty() && shown[0] == '/') return "an absolute path";
   // A path trimwell-cli reads as Windows-style: patch would take the "\"
   // and the drive letter as part of a name.
-  if (shown.find('\\') != std::string::npos ||
-      (shown.size() >= 2 && std::isalpha(static_cast<unsigned char>(shown[0])) && shown[1] == ':'))
-    return "a Windows-style path";
+  if (LooksWindowsStyle(shown)) return "a Windows-style path";
   for (size_t start = 0; start <= shown.size();) {
     size_t end = shown.find('/', start);
     if (end == std::string::npos) end = shown.size();
