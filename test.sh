@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 # The layout first: it takes seconds and names the file to fix.
 scripts/check_format.sh
+# No include runs the wrong way between floors or the platform's rooms.
+scripts/check_layers.py
 # Here every compiler warning is an error (a user's own build only warns).
 scripts/build.sh -DTRIMWELL_WERROR=ON
 

@@ -30,7 +30,7 @@
 #include <unistd.h>
 
 #include "controls/NewFCtrl.h"
-#include "platform/drives.h"
+#include "platform/drives/drives.h"
 #include "vcl/application.h"
 #include "vcl/offscreen_notes.h"
 

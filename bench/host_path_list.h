@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/drives/paths.h"
 
 inline std::vector<std::string> ReadHostPathList(const char* file) {
   std::vector<std::string> paths;

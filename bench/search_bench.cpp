@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/FileFind.h"
-#include "platform/paths.h"
+#include "platform/drives/paths.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

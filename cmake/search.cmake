@@ -1,11 +1,5 @@
-# Folder search: directory search in the platform layer, the file search
-# component, its tests and its benchmark.
-target_sources(trimwell_platform PRIVATE
-  src/platform/dir_entries.cpp
-  src/platform/dir_search.cpp
-  src/platform/folder_read.cpp
-  src/platform/name_mask.cpp
-)
+# Folder search: the file search component, its tests and its benchmark
+# (the folder enumeration below it is the platform's search room).
 target_sources(trimwell_core PRIVATE src/core/FileFind.cpp src/core/listing_cache.cpp)
 
 if(TRIMWELL_TESTS)

@@ -1,6 +1,5 @@
-# The settings store: private-profile routines and the INI settings file.
-target_sources(trimwell_platform PRIVATE src/platform/private_profile.cpp
-  src/platform/settings_location.cpp)
+# The settings store: the INI settings file (the private-profile files below
+# it are the platform's config room).
 target_sources(trimwell_core PRIVATE src/core/settings_ini.cpp)
 
 if(TRIMWELL_TESTS)

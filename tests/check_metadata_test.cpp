@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "core/compress.h"
-#include "platform/faults.h"
+#include "platform/base/faults.h"
 #include "private_mounts.h"
 #include "second_user.h"
 #include "support/helpers.h"

@@ -1,7 +1,7 @@
 // The process's current folder kept by the platform layer: one folder per
 // drive, relative and drive-relative paths, UNC folders, failed moves, and
 // real mounts that browsing must not pin.
-#include "platform/current_folder.h"
+#include "platform/drives/current_folder.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "core/folder_paths.h"
-#include "platform/dir_search.h"
-#include "platform/folder_listing.h"
-#include "platform/path_probe.h"
-#include "platform/paths.h"
+#include "platform/drives/path_probe.h"
+#include "platform/drives/paths.h"
+#include "platform/search/dir_search.h"
+#include "platform/search/folder_listing.h"
 #include "private_mounts.h"
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
 // Directory search of the platform layer on real folders.
-#include "platform/dir_search.h"
+#include "platform/search/dir_search.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/current_folder.h"
-#include "platform/folder_read.h"
-#include "platform/pseudo_file_systems.h"
+#include "platform/base/pseudo_file_systems.h"
+#include "platform/drives/current_folder.h"
+#include "platform/search/folder_read.h"
 #include "search_tree.h"
 #include "support/helpers.h"
 

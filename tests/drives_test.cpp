@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/drives.h"
-#include "platform/mount_table.h"
-#include "platform/volume_notices.h"
+#include "platform/drives/drives.h"
+#include "platform/drives/mount_table.h"
+#include "platform/drives/volume_notices.h"
 #include "private_mounts.h"
 #include "support/helpers.h"
 

@@ -1,11 +1,11 @@
 // Letter case and comparison of file names.
-#include "platform/file_name_case.h"
+#include "platform/names/file_name_case.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/lead_bytes.h"
+#include "platform/names/lead_bytes.h"
 
 namespace trimwell::platform {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/current_folder.h"
-#include "platform/paths.h"
+#include "platform/drives/current_folder.h"
+#include "platform/drives/paths.h"
 #include "search_tree.h"
 #include "second_user.h"
 #include "support/helpers.h"

@@ -20,10 +20,10 @@
 
 #include "core/compress.h"
 #include "core/filename_list.h"
-#include "platform/faults.h"
-#include "platform/files.h"
-#include "platform/lease.h"
-#include "platform/unique_dir.h"
+#include "platform/base/faults.h"
+#include "platform/base/unique_dir.h"
+#include "platform/files/files.h"
+#include "platform/rewrite/lease.h"
 #include "support/helpers.h"
 #include "temp_dir.h"
 

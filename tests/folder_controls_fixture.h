@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/current_folder.h"
+#include "platform/drives/current_folder.h"
 #include "temp_dir.h"
 
 namespace trimwell::test {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/current_folder.h"
-#include "platform/drives.h"
-#include "platform/lead_bytes.h"
+#include "platform/drives/current_folder.h"
+#include "platform/drives/drives.h"
+#include "platform/names/lead_bytes.h"
 #include "temp_dir.h"
 
 namespace trimwell::core {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/lead_bytes.h"
-#include "platform/mount_table.h"
+#include "platform/drives/mount_table.h"
+#include "platform/names/lead_bytes.h"
 
 namespace trimwell::core {
 namespace {

@@ -24,7 +24,7 @@
 
 #include "forms/dir.h"
 #include "gui_fixture.h"
-#include "platform/current_folder.h"
+#include "platform/drives/current_folder.h"
 #include "private_mounts.h"
 #include "support/event_loop.h"
 

@@ -19,8 +19,8 @@
 
 #include "controls/NewFCtrl.h"
 #include "folder_controls_fixture.h"
-#include "platform/current_folder.h"
-#include "platform/drives.h"
+#include "platform/drives/current_folder.h"
+#include "platform/drives/drives.h"
 #include "vcl/controls.h"
 
 namespace trimwell::test {

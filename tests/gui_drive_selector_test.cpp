@@ -22,8 +22,8 @@
 
 #include "controls/NewFCtrl.h"
 #include "folder_controls_fixture.h"
-#include "platform/current_folder.h"
-#include "platform/drives.h"
+#include "platform/drives/current_folder.h"
+#include "platform/drives/drives.h"
 #include "private_mounts.h"
 #include "support/event_loop.h"
 #include "vcl/application.h"

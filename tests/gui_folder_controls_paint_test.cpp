@@ -25,8 +25,8 @@
 #include "controls/NewFCtrl.h"
 #include "core/folder_paths.h"
 #include "folder_controls_fixture.h"
-#include "platform/current_folder.h"
-#include "platform/drives.h"
+#include "platform/drives/current_folder.h"
+#include "platform/drives/drives.h"
 #include "support/event_loop.h"
 #include "vcl/shell_icons.h"
 

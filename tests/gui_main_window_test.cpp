@@ -16,8 +16,8 @@
 
 #include "forms/glyphs.h"
 #include "gui_fixture.h"
-#include "platform/paths.h"
-#include "platform/process.h"
+#include "platform/base/process.h"
+#include "platform/drives/paths.h"
 #include "support/event_loop.h"
 
 namespace trimwell::test {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/drives.h"
+#include "platform/drives/drives.h"
 #include "private_mounts.h"
 #include "support/event_loop.h"
 #include "vcl/application.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/current_folder.h"
-#include "platform/paths.h"
+#include "platform/drives/current_folder.h"
+#include "platform/drives/paths.h"
 #include "second_user.h"
 #include "temp_dir.h"
 

@@ -26,11 +26,11 @@
 #include <gtest/gtest.h>
 
 #include "core/compress.h"
-#include "platform/faults.h"
-#include "platform/files.h"
-#include "platform/interrupts.h"
-#include "platform/rewrite_group.h"
-#include "platform/stale_temporaries.h"
+#include "platform/base/faults.h"
+#include "platform/base/interrupts.h"
+#include "platform/files/files.h"
+#include "platform/files/rewrite_group.h"
+#include "platform/files/stale_temporaries.h"
 #include "private_mounts.h"
 #include "second_user.h"
 #include "support/helpers.h"

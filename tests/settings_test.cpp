@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "core/settings_ini.h"
-#include "platform/paths.h"
-#include "platform/settings_location.h"
-#include "platform/shipped_files.h"
+#include "platform/config/settings_location.h"
+#include "platform/config/shipped_files.h"
+#include "platform/drives/paths.h"
 #include "private_mounts.h"
 #include "temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/drives/paths.h"
 
 namespace trimwell::test {
 

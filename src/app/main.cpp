@@ -14,7 +14,7 @@
 
 #include "forms/artwork.h"
 #include "forms/splashscreen.h"
-#include "platform/interrupts.h"
+#include "platform/base/interrupts.h"
 #include "vcl/application.h"
 #include "vcl/forms.h"
 #include "vcl/graphical_session.h"

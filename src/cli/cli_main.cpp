@@ -16,10 +16,10 @@
 #include "cli/terminal_window.h"
 #include "core/FileFind.h"
 #include "core/filename_list.h"
-#include "platform/dir_search.h"
-#include "platform/drives.h"
-#include "platform/interrupts.h"
-#include "platform/paths.h"
+#include "platform/base/interrupts.h"
+#include "platform/drives/drives.h"
+#include "platform/drives/paths.h"
+#include "platform/search/dir_search.h"
 
 using namespace trimwell;
 using trimwell::cli::ForStderr;

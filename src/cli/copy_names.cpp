@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace trimwell::cli {
 namespace {

@@ -11,9 +11,9 @@
 #include "cli/terminal_text.h"
 #include "core/batch.h"
 #include "core/compress_copy.h"
-#include "platform/files.h"
-#include "platform/interrupts.h"
-#include "platform/output_folder.h"
+#include "platform/base/interrupts.h"
+#include "platform/files/files.h"
+#include "platform/files/output_folder.h"
 
 namespace trimwell::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include "cli/cli_options.h"
 #include "cli/terminal_text.h"
 #include "core/unified_diff.h"
-#include "platform/dir_search.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/search/dir_search.h"
 
 namespace trimwell::cli {
 

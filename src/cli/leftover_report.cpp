@@ -5,7 +5,7 @@
 
 #include "cli/terminal_text.h"
 #include "core/compress.h"
-#include "platform/stale_temporaries.h"
+#include "platform/files/stale_temporaries.h"
 
 namespace trimwell::cli {
 

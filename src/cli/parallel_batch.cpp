@@ -18,9 +18,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/rewrite_group.h"
+#include "platform/drives/paths.h"
+#include "platform/files/files.h"
+#include "platform/files/rewrite_group.h"
 
 namespace trimwell::cli {
 namespace {

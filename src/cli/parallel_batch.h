@@ -1,6 +1,6 @@
 // The batch run of trimwell-cli on several worker threads, with group commit:
 // files are read, compacted and their new text written by the workers, and
-// then put on disk a group at a time (platform/rewrite_group.h), where a
+// then put on disk a group at a time (platform/files/rewrite_group.h), where a
 // flush of each file would wait for the disk once per file.
 #pragma once
 

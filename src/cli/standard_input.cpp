@@ -7,7 +7,7 @@
 #include "cli/terminal_window.h"
 #include "core/batch.h"
 #include "core/compress.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace trimwell::cli {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "cli/leftover_report.h"
 #include "cli/terminal_text.h"
-#include "platform/interrupts.h"
+#include "platform/base/interrupts.h"
 
 namespace trimwell::cli {
 namespace {

@@ -3,7 +3,7 @@
 // subfolders) and a drive selector, which work as a pair. Picking a drive
 // moves the linked list there; moving the list to another drive moves the
 // selector. Every move of the list goes through the process's current folder
-// (platform/current_folder.h) and leaves it there; the host process's own
+// (platform/drives/current_folder.h) and leaves it there; the host process's own
 // working directory never moves, so no browsed volume is kept busy.
 #pragma once
 

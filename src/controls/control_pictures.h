@@ -12,7 +12,7 @@
 #include <array>
 
 #include "core/folder_tree.h"
-#include "platform/mount_table.h"
+#include "platform/drives/mount_table.h"
 
 namespace trimwell::controls {
 

@@ -3,8 +3,8 @@
 
 #include "controls/NewFCtrl.h"
 #include "core/drive_entries.h"
-#include "platform/ascii.h"
-#include "platform/current_folder.h"
+#include "platform/base/ascii.h"
+#include "platform/drives/current_folder.h"
 #include "vcl/application.h"
 #include "vcl/font_text_height.h"
 #include "vcl/list_box.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/paths.h"
+#include "platform/drives/paths.h"
 
 namespace trimwell {
 namespace {

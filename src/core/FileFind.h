@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/listing_cache.h"
-#include "platform/dir_search.h"
-#include "platform/folder_read.h"
+#include "platform/search/dir_search.h"
+#include "platform/search/folder_read.h"
 
 namespace trimwell {
 

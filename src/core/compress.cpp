@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/byte_scan.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace trimwell {
 

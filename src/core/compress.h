@@ -8,7 +8,7 @@
 
 #include "core/compactor.h"
 #include "core/preformatted.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace trimwell {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/compress.h"
-#include "platform/output_folder.h"
+#include "platform/files/output_folder.h"
 
 namespace trimwell {
 

@@ -1,8 +1,8 @@
 #include "core/drive_entries.h"
 
 #include "core/folder_paths.h"
-#include "platform/ascii.h"
-#include "platform/drives.h"
+#include "platform/base/ascii.h"
+#include "platform/drives/drives.h"
 
 namespace trimwell::core {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mount_table.h"
+#include "platform/drives/mount_table.h"
 
 namespace trimwell::core {
 

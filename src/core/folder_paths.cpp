@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "platform/ascii.h"
-#include "platform/current_folder.h"
-#include "platform/drives.h"
-#include "platform/file_name_case.h"
-#include "platform/lead_bytes.h"
-#include "platform/path_probe.h"
+#include "platform/base/ascii.h"
+#include "platform/drives/current_folder.h"
+#include "platform/drives/drives.h"
+#include "platform/drives/path_probe.h"
+#include "platform/names/file_name_case.h"
+#include "platform/names/lead_bytes.h"
 
 namespace trimwell::core {
 namespace {

@@ -3,7 +3,7 @@
 // typed path into drive, folder and file, and a path's folder depth.
 //
 // Paths are byte strings with "\" separators. Every scan for "\" steps over
-// the second byte of a double-byte character (platform/lead_bytes.h). ":"
+// the second byte of a double-byte character (platform/names/lead_bytes.h). ":"
 // ends a drive only as a path's second character, so names such as
 // "localhost:8080" are names like any other.
 #pragma once

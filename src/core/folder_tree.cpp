@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/folder_paths.h"
-#include "platform/drives.h"
-#include "platform/file_name_case.h"
-#include "platform/lead_bytes.h"
+#include "platform/drives/drives.h"
+#include "platform/names/file_name_case.h"
+#include "platform/names/lead_bytes.h"
 
 namespace trimwell::core {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_read.h"
+#include "platform/search/folder_read.h"
 
 namespace trimwell {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/private_profile.h"
-#include "platform/settings_location.h"
+#include "platform/config/private_profile.h"
+#include "platform/config/settings_location.h"
 
 namespace trimwell {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/settings_location.h"
+#include "platform/config/settings_location.h"
 
 namespace trimwell {
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/volume_notices.h"
+#include "platform/drives/volume_notices.h"
 #include "vcl/message_box.h"
 
 namespace trimwell::vcl {

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include "platform/dir_search.h"
-#include "platform/paths.h"
+#include "platform/drives/paths.h"
+#include "platform/search/dir_search.h"
 #include "vcl/application.h"
 
 namespace trimwell::vcl {
