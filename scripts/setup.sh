@@ -9,7 +9,8 @@ packages=(
   libjpeg-dev
   clang libclang-rt-dev
   # The layout check and the static checks (scripts/check_format.sh, .clang-tidy).
-  clang-format clang-tidy
+  # clang-format by its version: another version lays some lines out otherwise.
+  clang-format-14 clang-tidy
   xvfb xauth xdotool openbox x11-utils fontconfig imagemagick
   # A headless Wayland desktop (sway, with XWayland) and Qt's Wayland platform;
   # python3 drives sway's virtual pointer.
