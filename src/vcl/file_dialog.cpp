@@ -34,7 +34,8 @@ class AnyNamesDialog : public QFileDialog {
     if (names.size() == 1 && QFileInfo(names[0]).isDir()) return QFileDialog::accept();
     if (names.isEmpty()) return;
     chosen_ = names;
-    QDialog::accept();
+    // Past QFileDialog's own accept, which refuses names that do not exist.
+    QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
   }
 
  private:
