@@ -60,6 +60,7 @@ add_library(trimwell_forms STATIC
   src/forms/glyphs.cpp
   src/forms/main_batch_window.h
   src/forms/mainform.cpp
+  src/forms/mainform_controls.cpp
   src/forms/splashscreen.cpp
 )
 target_link_libraries(trimwell_forms PUBLIC trimwell_controls trimwell_vcl trimwell_core)
