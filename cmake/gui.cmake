@@ -19,8 +19,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/jpeg_picture.cpp
   src/vcl/list_box.cpp
   src/vcl/message_box.cpp
-  src/vcl/minimise_guard.cpp
-  src/vcl/modal_focus.cpp
+  src/vcl/modal_guard.cpp
   src/vcl/owner_draw_combo_box.cpp
   src/vcl/owner_draw_delegate.cpp
   src/vcl/owner_draw_list_box.cpp
@@ -60,6 +59,7 @@ add_library(trimwell_forms STATIC
   src/forms/glyphs.cpp
   src/forms/main_batch_window.h
   src/forms/mainform.cpp
+  src/forms/mainform_controls.cpp
   src/forms/splashscreen.cpp
 )
 target_link_libraries(trimwell_forms PUBLIC trimwell_controls trimwell_vcl trimwell_core)

@@ -9,11 +9,13 @@
 #include "cli/cli_options.h"
 #include "cli/copy_out.h"
 #include "cli/diff_output.h"
+#include "cli/drive_list.h"
 #include "cli/leftover_report.h"
 #include "cli/parallel_batch.h"
 #include "cli/standard_input.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_window.h"
+#include "cli/usage_text.h"
 #include "core/FileFind.h"
 #include "core/filename_list.h"
 #include "platform/base/interrupts.h"
@@ -211,49 +213,6 @@ std::string WhyNotThere(const std::string& path) {
   return "cannot be looked up";
 }
 
-const char* DriveTypeName(platform::DriveType type) {
-  switch (type) {
-    case platform::DriveType::NoRootDir:
-      return "no root dir";
-    case platform::DriveType::Removable:
-      return "removable";
-    case platform::DriveType::Fixed:
-      return "fixed";
-    case platform::DriveType::Remote:
-      return "remote";
-    case platform::DriveType::CdRom:
-      return "cd-rom";
-    case platform::DriveType::RamDisk:
-      return "ram disk";
-    case platform::DriveType::Unknown:
-      break;
-  }
-  return "unknown";
-}
-
-// A field of the drive list: a tab or line break in it is written as the
-// mount table writes it (\011, \012), so every drive stays one line of four
-// fields.
-std::string DriveField(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\t' ? "\\011" : c == '\n' ? "\\012" : std::string(1, c);
-  return ForStdout(out);
-}
-
-// --drives: the drive table, one drive a line, and on standard error what
-// could not be read.
-int PrintDrives() {
-  for (const platform::Drive& d : platform::AllDrives()) {
-    bool network = d.type == platform::DriveType::Remote && !d.remoteName.empty();
-    std::cout << d.letter << ":\t" << DriveTypeName(d.type) << "\t"
-              << DriveField(network ? d.remoteName : d.label) << "\t"
-              << (d.hostRoot.empty() ? "(no medium)" : DriveField(d.hostRoot)) << "\n";
-  }
-  for (const std::string& problem : platform::DriveTableProblems())
-    std::cerr << "trimwell-cli: " << ForStderr(problem) << "\n";
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,7 +230,7 @@ int main(int argc, char** argv) {
     std::cout << "trimwell-cli " << TRIMWELL_VERSION << "\n";
     return 0;
   }
-  if (options.drives) return PrintDrives();
+  if (options.drives) return cli::PrintDrives();
   if (cli::FiltersStandardInput(options)) return cli::FilterStandardInput(options);
   const int failed = options.Checks() ? kExitCheckTrouble : kExitFailures;
 

@@ -69,6 +69,4 @@ bool LooksWindowsStyle(const std::string& path);
 // Parses argv; false with `error` set on a usage error.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
-std::string UsageText();
-
 }  // namespace trimwell::cli

@@ -18,8 +18,7 @@
 
 #include "forms/product.h"
 #include "vcl/forms.h"
-#include "vcl/minimise_guard.h"
-#include "vcl/modal_focus.h"
+#include "vcl/modal_guard.h"
 #include "vcl/shell.h"
 
 namespace trimwell {
@@ -126,8 +125,7 @@ TAbout::TAbout(QWidget* parent)
     width = std::max(width, control->geometry().right() + 1 + kRightMargin);
   setFixedSize(width, kClientSize.height());
   BindEvents();
-  vcl::KeepUnminimisedWithOwner(this);
-  vcl::KeepFocusInDialog(this);
+  vcl::KeepModalDialogInFront(this);
   vcl::Guarded([&] { FormCreate(this); });
 }
 

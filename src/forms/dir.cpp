@@ -11,8 +11,7 @@
 
 #include "forms/mainform.h"
 #include "vcl/forms.h"
-#include "vcl/minimise_guard.h"
-#include "vcl/modal_focus.h"
+#include "vcl/modal_guard.h"
 #include "vcl/trace.h"
 
 namespace trimwell {
@@ -68,8 +67,7 @@ TDF::TDF(QWidget* parent)
   setFixedSize(kClientSize);
   CreateControls();
   BindEvents();
-  vcl::KeepUnminimisedWithOwner(this);
-  vcl::KeepFocusInDialog(this);
+  vcl::KeepModalDialogInFront(this);
 }
 
 TDF::~TDF() {

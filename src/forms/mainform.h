@@ -97,6 +97,7 @@ class TMain : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Made once, by the constructor (mainform_controls.cpp).
   void CreateControls();
   void CreateMenus();
 

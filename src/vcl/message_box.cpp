@@ -10,8 +10,7 @@
 #include <algorithm>
 
 #include "vcl/application.h"
-#include "vcl/minimise_guard.h"
-#include "vcl/modal_focus.h"
+#include "vcl/modal_guard.h"
 #include "vcl/trace.h"
 
 namespace trimwell::vcl {
@@ -103,8 +102,7 @@ BoxResult MessageBox(const std::string& text, const std::string& title, BoxIcon 
     box.setStandardButtons(QMessageBox::Ok);
   }
   SetLeastWidth(box, TitleFitWidth(box.windowTitle()));
-  KeepUnminimisedWithOwner(&box);
-  KeepFocusInDialog(&box);
+  KeepModalDialogInFront(&box);
   int chosen = box.exec();
   if (buttons == BoxButtons::Ok) return BoxResult::Ok;
   return chosen == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;
