@@ -1,11 +1,7 @@
 #include "platform/drives/path_probe.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 
-#include "platform/base/time_limit.h"
 #include "platform/drives/drives.h"
 #include "platform/drives/paths.h"
 
@@ -26,19 +22,7 @@ template <class Result, class Probe>
 Result Ask(const std::string& path, Probe probe, Result otherwise) {
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return otherwise;
-  if (!HostOnNetworkDrive(*host)) return probe(*host);
-  return ResultWithin<Result>(kRemoteTimeLimit, [probe, h = *host] { return probe(h); })
-      .value_or(otherwise);
-}
-
-PathKind KindOfHostPath(const std::string& host) {
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return PathKind::Missing;
-  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
-}
-
-bool CanEnterHostFolder(const std::string& host) {
-  return KindOfHostPath(host) == PathKind::Folder && access(host.c_str(), X_OK) == 0;
+  return ProbeHostPath<Result>(*host, HostOnNetworkDrive(*host), probe).value_or(otherwise);
 }
 
 }  // namespace
