@@ -21,6 +21,7 @@ set(TRIMWELL_FAULT_POINT_SOURCES
   src/platform/rewrite/lease.cpp
   src/platform/rewrite/metadata_probe.cpp
   src/platform/rewrite/rewrite_target.cpp
+  src/platform/drives/drives.cpp
   src/platform/files/rewrite_group.cpp
 )
 

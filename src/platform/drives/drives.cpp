@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/base/ascii.h"
+#include "platform/base/faults.h"
 #include "platform/drives/host_probe.h"
 #include "platform/drives/letter_memory.h"
 
@@ -189,6 +190,7 @@ VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders&
       if (!t.memory.loaded) t.memory = LoadLetterMemory(memoryFile, problems);
       given = AssignLetters(t.memory, taken, found.volumes, problems);
     }
+    faults::Reached(faults::Point::DriveLettersWorkedOut);
     std::lock_guard lock(t.mutex);
     if (t.mappedChanges != mappedChanges) continue;
     const std::map<char, Drive> before = t.drives;
