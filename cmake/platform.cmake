@@ -64,6 +64,7 @@ trimwell_platform_room(rewrite USES base SOURCES
 trimwell_platform_room(drives USES base names rewrite SOURCES
   src/platform/drives/current_folder.cpp
   src/platform/drives/drives.cpp
+  src/platform/drives/full_paths.cpp
   src/platform/drives/host_probe.cpp
   src/platform/drives/letter_memory.cpp
   src/platform/drives/mount_table.cpp

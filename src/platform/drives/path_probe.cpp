@@ -2,19 +2,11 @@
 
 #include <optional>
 
-#include "platform/drives/drives.h"
+#include "platform/drives/full_paths.h"
 #include "platform/drives/paths.h"
 
 namespace trimwell::platform {
 namespace {
-
-bool HostOnNetworkDrive(const std::string& host) {
-  std::optional<std::string> own = WindowsNameOf(host);
-  if (!own) return false;
-  if ((*own)[0] == '\\') return true;  // a \\server\share
-  std::optional<Drive> drive = FindDrive((*own)[0]);
-  return drive && drive->type == DriveType::Remote;
-}
 
 // Runs `probe` on the host path of `path`, within the time limit on a
 // network drive; `otherwise` when there is no host path or no answer in time.
@@ -22,14 +14,14 @@ template <class Result, class Probe>
 Result Ask(const std::string& path, Probe probe, Result otherwise) {
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return otherwise;
-  return ProbeHostPath<Result>(*host, HostOnNetworkDrive(*host), probe).value_or(otherwise);
+  return ProbeHostPath<Result>(*host, OnNetworkHostPath(*host), probe).value_or(otherwise);
 }
 
 }  // namespace
 
 bool OnNetworkDrive(const std::string& path) {
   std::optional<std::string> host = ToHostPath(path);
-  return host && HostOnNetworkDrive(*host);
+  return host && OnNetworkHostPath(*host);
 }
 
 PathKind KindOfPath(const std::string& path) {
