@@ -1,16 +1,10 @@
 #include "platform/drives/paths.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <fstream>
-#include <map>
-#include <sstream>
 
-#include "platform/base/process.h"
 #include "platform/drives/current_folder.h"
 #include "platform/rewrite/secure_path.h"
 
