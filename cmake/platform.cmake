@@ -21,6 +21,7 @@ set(TRIMWELL_FAULT_POINT_SOURCES
   src/platform/rewrite/lease.cpp
   src/platform/rewrite/metadata_probe.cpp
   src/platform/rewrite/rewrite_target.cpp
+  src/platform/drives/drives.cpp
   src/platform/files/rewrite_group.cpp
 )
 
@@ -63,6 +64,8 @@ trimwell_platform_room(rewrite USES base SOURCES
 trimwell_platform_room(drives USES base names rewrite SOURCES
   src/platform/drives/current_folder.cpp
   src/platform/drives/drives.cpp
+  src/platform/drives/full_paths.cpp
+  src/platform/drives/host_probe.cpp
   src/platform/drives/letter_memory.cpp
   src/platform/drives/mount_table.cpp
   src/platform/drives/path_probe.cpp

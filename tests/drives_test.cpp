@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/faults.h"
 #include "platform/drives/drives.h"
 #include "platform/drives/mount_table.h"
 #include "platform/drives/volume_notices.h"
@@ -174,6 +176,7 @@ class DrivesTest : public testing::Test {
  protected:
   void SetUp() override { SetDriveLetterMemoryFile(Memory()); }
   void TearDown() override {
+    faults::Clear();
     ResetDriveTable();
     SetDriveLetterMemoryFile("");
   }
@@ -365,6 +368,23 @@ TEST_F(DrivesTest, MappedLettersAndSharesSurviveARebuild) {
   EXPECT_EQ(info.label, "Pages");
   EXPECT_EQ(info.flags, kBoth);
   EXPECT_EQ(DriveTypeOfRoot("\\\\srv\\other\\"), DriveType::NoRootDir);
+}
+
+// A letter mapped while a rebuild works out the letters with the table
+// unlocked, at the last moment before they go in: the rebuild works them out
+// again, and the volume does not take the mapped letter over.
+TEST_F(DrivesTest, ALetterMappedWhileARebuildWorksOutTheLettersStaysMapped) {
+  TempFolder mapped;
+  faults::RunAtNext(faults::Point::DriveLettersWorkedOut,
+                    [folder = mapped.path()] { MapDrive('D', folder, DriveType::Remote, "Web"); });
+  RebuildDriveTable("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n" + Stick(40, "A"), system_.folders);
+
+  std::optional<Drive> d = FindDrive('D');
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->hostRoot, mapped.path());
+  EXPECT_EQ(d->label, "Web");
+  EXPECT_EQ(LetterOfFolder()["/media/ann/A"], 'E');
+  EXPECT_NE(Slurp(Memory()).find("E path:/media/ann/A\n"), std::string::npos) << Slurp(Memory());
 }
 
 TEST_F(DrivesTest, AMappedFolderThatIsGoneHasNoRootDirectory) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/base/ascii.h"
-#include "platform/drives/path_probe.h"
-#include "platform/drives/paths.h"
+#include "platform/drives/full_paths.h"
+#include "platform/drives/host_probe.h"
 #include "platform/names/lead_bytes.h"
 
 namespace trimwell::platform {
@@ -47,6 +47,15 @@ std::string Join(std::string_view prefix, const std::vector<std::string>& names)
   out += '\\';
   for (size_t i = 0; i < names.size(); ++i) out += (i ? "\\" : "") + names[i];
   return out;
+}
+
+// Whether a full path names a folder that the process may enter; on a network
+// drive or share the look runs within the time limit, and no answer in time
+// is no folder.
+bool CanEnterFullPath(const std::string& full) {
+  std::optional<std::string> host = HostPathOfFullPath(full);
+  return host &&
+         ProbeHostPath<bool>(*host, OnNetworkHostPath(*host), CanEnterHostFolder).value_or(false);
 }
 
 std::string HostWorkingDirectoryInWindowsForm() {
@@ -100,10 +109,10 @@ std::optional<std::string> CurrentFolders::FullPath(std::string_view path) const
 bool CurrentFolders::Set(std::string_view path) {
   std::optional<std::string> full = FullPath(path);
   if (!full) return false;
-  std::optional<std::string> host = ToHostPath(*full);
+  std::optional<std::string> host = HostPathOfFullPath(*full);
   if (!host) return false;
   std::string own = WindowsNameOf(*host).value_or(*full);
-  if (!CanEnterFolder(own)) return false;
+  if (!CanEnterFullPath(own)) return false;
   current_ = own;
   if (HasDriveLetter(current_)) drives_[UpperAscii(current_[0])] = current_;
   return true;

@@ -1,7 +1,5 @@
 #include "platform/drives/drives.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -11,7 +9,8 @@
 #include <utility>
 
 #include "platform/base/ascii.h"
-#include "platform/base/time_limit.h"
+#include "platform/base/faults.h"
+#include "platform/drives/host_probe.h"
 #include "platform/drives/letter_memory.h"
 
 namespace trimwell::platform {
@@ -64,21 +63,10 @@ std::string TrimTrailingSlash(std::string root) {
   return root.empty() ? "/" : root;
 }
 
-bool IsFolder(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-enum class Reach { Folder, Missing, NoAnswer };
-
-// Whether a drive's folder is there. A network folder is looked at on a
-// thread of its own, so a share that does not answer cannot hang the caller.
-Reach ReachFolder(const std::string& host, bool remote) {
-  std::optional<bool> found =
-      remote ? ResultWithin<bool>(kRemoteTimeLimit, [host] { return IsFolder(host); })
-             : IsFolder(host);
-  if (!found) return Reach::NoAnswer;
-  return *found ? Reach::Folder : Reach::Missing;
+// What is at a drive's folder; empty when a network drive gave no answer in
+// time.
+std::optional<PathKind> KindOfRoot(const Drive& d) {
+  return ProbeHostPath<PathKind>(d.hostRoot, d.type == DriveType::Remote, KindOfHostPath);
 }
 
 Drive DriveOf(char letter, const Volume& v) {
@@ -202,6 +190,7 @@ VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders&
       if (!t.memory.loaded) t.memory = LoadLetterMemory(memoryFile, problems);
       given = AssignLetters(t.memory, taken, found.volumes, problems);
     }
+    faults::Reached(faults::Point::DriveLettersWorkedOut);
     std::lock_guard lock(t.mutex);
     if (t.mappedChanges != mappedChanges) continue;
     const std::map<char, Drive> before = t.drives;
@@ -358,15 +347,16 @@ DriveType DriveTypeOfRoot(const std::string& root) {
   const Drive& d = target->drive;
   // A mounted volume is there without a look at it; so is a drive without a medium.
   if (target->mounted || d.hostRoot.empty()) return d.type;
-  Reach reach = ReachFolder(d.hostRoot, d.type == DriveType::Remote);
-  return reach == Reach::Missing ? DriveType::NoRootDir : d.type;
+  // A share that gives no answer keeps its type; only a folder seen missing has none.
+  std::optional<PathKind> kind = KindOfRoot(d);
+  return kind && *kind != PathKind::Folder ? DriveType::NoRootDir : d.type;
 }
 
 bool ReadVolumeInformation(const std::string& root, VolumeInformation& info) {
   std::optional<RootTarget> target = TargetOfRoot(root);
   if (!target || target->drive.hostRoot.empty()) return false;
   const Drive& d = target->drive;
-  if (ReachFolder(d.hostRoot, d.type == DriveType::Remote) != Reach::Folder) return false;
+  if (KindOfRoot(d) != PathKind::Folder) return false;
   info.label = d.label;
   info.flags = d.flags;
   return true;

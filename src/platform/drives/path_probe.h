@@ -1,14 +1,14 @@
 // What a Windows-style path names on disk, asked so that a dead network share
 // cannot hang the caller: on a network drive or share the question runs on a
-// thread of its own (time_limit.h), and no answer in time counts as nothing
+// thread of its own (host_probe.h), and no answer in time counts as nothing
 // there.
 #pragma once
 
 #include <string>
 
-namespace trimwell::platform {
+#include "platform/drives/host_probe.h"
 
-enum class PathKind { Missing, File, Folder };
+namespace trimwell::platform {
 
 // Whether the path lies on a network drive or share, by its own drive (the
 // one with the longest root that covers it). Reads only the drive table.

@@ -1,9 +1,11 @@
 // Windows-style paths ("C:\dir\file.htm", "\\server\share\x") mapped onto host
-// paths through the drive table (drives.h).
+// paths through the drive table (drives.h): relative ones against the current
+// folders (current_folder.h), full ones as full_paths.h maps them.
 #pragma once
 
 #include "platform/base/io_error.h"
 #include "platform/drives/drives.h"
+#include "platform/drives/full_paths.h"
 
 #include <optional>
 #include <string>
@@ -33,12 +35,5 @@ std::optional<std::string> ToWindowsPath(const std::string& hostPath, IoError& e
 
 // The longest host path that the system takes, in bytes.
 inline constexpr size_t kMaxHostPath = 4095;
-
-// The Windows-style name of an absolute host path, read from the text alone
-// ("." and ".." resolved as written; nothing on disk is asked, so a dead
-// share cannot hang it): on the drive or share with the longest root that
-// covers it, so a volume mounted at /media/stick is named by its own drive,
-// not as C:\media\stick. Empty when no drive covers it or a name holds "\".
-std::optional<std::string> WindowsNameOf(const std::string& hostPath);
 
 }  // namespace trimwell::platform
