@@ -15,11 +15,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/base/unique_dir.h"
 #include "platform/base/unique_fd.h"
 #include "platform/drives/paths.h"
+#include "platform/names/lead_bytes.h"
 #include "platform/rewrite/lease.h"
 #include "platform/rewrite/rewrite_target.h"
 #include "platform/rewrite/secure_path.h"
@@ -202,7 +205,7 @@ bool SweepOne(int folder, const std::string& name, const std::set<std::string>& 
 struct RunFolder {
   std::pair<uint64_t, uint64_t> id;  // device and inode
   size_t beside = 0;                 // the first path given in it
-  std::set<std::string> names;       // the run's files in it
+  std::vector<size_t> paths;         // the run's files in it, by index
 };
 
 // Where a file of the run stands: the identity of the folder that holds it
@@ -222,55 +225,106 @@ std::optional<Placed> PlaceOne(const std::string& host) {
   return Placed{{st.st_dev, st.st_ino}, name};
 }
 
+// The places of the run's files, and the folders among theirs that were read
+// and listed no temporary's name: those need no sweep.
+struct Places {
+  std::vector<std::optional<Placed>> of;  // by path
+  std::set<std::pair<uint64_t, uint64_t>> withoutTemporaries;
+};
+
 // Places every host path in `hosts` (nothing for one that cannot be placed).
 // The folder of several paths is walked from "/" once for them all, and
 // read once: a name that it lists as no link, or does not list, stands in
 // that very folder, as OpenParentFolder would find; a link, or a name of
 // unknown kind, is placed by a walk of its own path.
-std::vector<std::optional<Placed>> PlaceAll(const std::vector<std::optional<std::string>>& hosts) {
-  std::vector<std::optional<Placed>> placed(hosts.size());
-  std::map<std::string, std::vector<size_t>> byFolder;  // host folder -> its paths
+Places PlaceAll(const std::vector<std::optional<std::string>>& hosts) {
+  Places places;
+  std::vector<std::optional<Placed>>& placed = places.of;
+  placed.resize(hosts.size());
+  std::map<std::string_view, std::vector<size_t>> byFolder;  // host folder -> its paths
   for (size_t i = 0; i < hosts.size(); ++i) {
     if (!hosts[i]) continue;
-    size_t cut = hosts[i]->find_last_of('/');
-    std::string name = cut == std::string::npos ? "" : hosts[i]->substr(cut + 1);
+    std::string_view host = *hosts[i];
+    size_t cut = host.find_last_of('/');
+    std::string_view name = cut == std::string::npos ? "" : host.substr(cut + 1);
     if (cut == std::string::npos || cut == 0 || name.empty() || name == "." || name == "..")
       placed[i] = PlaceOne(*hosts[i]);
     else
-      byFolder[hosts[i]->substr(0, cut)].push_back(i);
+      byFolder[host.substr(0, cut)].push_back(i);
   }
+  // How a name of the folder read is listed: its kind, or not at all.
+  constexpr int kNotListed = -1;
+  std::unordered_map<std::string_view, int> kinds;
   for (const auto& [host, indices] : byFolder) {
-    std::map<std::string, unsigned char> kinds;  // of the paths' names, as listed
-    for (size_t i : indices) kinds.emplace(hosts[i]->substr(host.size() + 1), DT_UNKNOWN);
+    kinds.clear();
+    auto own = [&, &host = host](size_t i) {
+      return std::string_view(*hosts[i]).substr(host.size() + 1);
+    };
+    for (size_t i : indices) kinds.emplace(own(i), kNotListed);
     UniqueFd above, listing;
     std::string name;
     IoError error;
     struct stat st;
-    bool read = indices.size() > 1 && OpenParentFolder(host, above, name, error);
+    bool read = indices.size() > 1 && OpenParentFolder(std::string(host), above, name, error);
     if (read)
       listing.reset(
           openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     read = read && listing && fstat(listing.get(), &st) == 0;
-    DIR* dir = read ? fdopendir(dup(listing.get())) : nullptr;
-    std::set<std::string> listed;
+    UniqueDir dir = read ? OpenDirStream(UniqueFd(dup(listing.get()))) : UniqueDir();
+    bool temporaries = false;
     if (dir) {
-      while (dirent* entry = readdir(dir)) {
+      while (dirent* entry = readdir(dir.get())) {
+        temporaries = temporaries || IsTemporaryName(entry->d_name);
         auto it = kinds.find(entry->d_name);
-        if (it == kinds.end()) continue;
-        it->second = entry->d_type;
-        listed.insert(it->first);
+        if (it != kinds.end()) it->second = entry->d_type;
       }
-      closedir(dir);
+      if (!temporaries) places.withoutTemporaries.insert({st.st_dev, st.st_ino});
     }
     for (size_t i : indices) {
-      std::string own = hosts[i]->substr(host.size() + 1);
-      unsigned char kind = kinds[own];
-      bool here = dir && (!listed.count(own) || (kind != DT_LNK && kind != DT_UNKNOWN));
-      placed[i] =
-          here ? std::optional<Placed>(Placed{{st.st_dev, st.st_ino}, own}) : PlaceOne(*hosts[i]);
+      int kind = kinds[own(i)];
+      bool here = dir && (kind == kNotListed || (kind != DT_LNK && kind != DT_UNKNOWN));
+      placed[i] = here ? std::optional<Placed>(Placed{{st.st_dev, st.st_ino}, std::string(own(i))})
+                       : PlaceOne(*hosts[i]);
     }
   }
-  return placed;
+  return places;
+}
+
+// The host paths of `paths`, as ToHostPath gives them. A search gives its
+// files folder by folder: a name after its folder part is joined to the host
+// path of that folder, converted once for all its names, where a path of
+// two separators at the start (a share's) or a name that is no plain name
+// is converted whole.
+std::vector<std::optional<std::string>> HostPaths(const std::vector<std::string>& paths) {
+  std::vector<std::optional<std::string>> hosts;
+  hosts.reserve(paths.size());
+  auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+  std::string_view lastFolder;
+  std::optional<std::string> lastHost;  // of the last folder, with the trailing "/"
+  for (const std::string& path : paths) {
+    size_t cut = FindLastSeparator(path);
+    std::string_view name =
+        cut == std::string::npos ? std::string_view() : std::string_view(path).substr(cut + 1);
+    bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+    if (share || name.empty() || name == "." || name == ".." ||
+        name.find('/') != std::string_view::npos) {
+      hosts.push_back(ToHostPath(path));
+      continue;
+    }
+    std::string_view folder = std::string_view(path).substr(0, cut + 1);
+    if (folder != lastFolder) {
+      // The folder's host path, from a one-character name in it.
+      lastHost = ToHostPath(std::string(folder) + "x");
+      if (lastHost && lastHost->ends_with("/x"))
+        lastHost->pop_back();
+      else
+        lastHost.reset();
+      lastFolder = folder;
+    }
+    hosts.push_back(lastHost ? std::optional<std::string>(*lastHost + std::string(name))
+                             : ToHostPath(path));
+  }
+  return hosts;
 }
 
 }  // namespace
@@ -280,18 +334,18 @@ std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>&
   // The folders in the order of their first paths, so they are told in it.
   std::vector<RunFolder> folders;
   std::map<std::pair<uint64_t, uint64_t>, size_t> folderOf;
-  std::vector<std::optional<std::string>> hosts;
-  for (const std::string& path : paths) hosts.push_back(ToHostPath(path));
-  std::vector<std::optional<Placed>> placed = PlaceAll(hosts);
+  Places places = PlaceAll(HostPaths(paths));
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (!placed[i]) continue;
-    auto [it, added] = folderOf.try_emplace(placed[i]->folder, folders.size());
-    if (added) folders.push_back({placed[i]->folder, i, {}});
-    folders[it->second].names.insert(placed[i]->name);
+    if (!places.of[i]) continue;
+    auto [it, added] = folderOf.try_emplace(places.of[i]->folder, folders.size());
+    if (added) folders.push_back({places.of[i]->folder, i, {}});
+    folders[it->second].paths.push_back(i);
   }
 
   std::vector<LeftTemporary> left;
   for (const RunFolder& runFolder : folders) {
+    // A folder that listed no temporary a moment ago is not read again.
+    if (places.withoutTemporaries.count(runFolder.id)) continue;
     std::optional<std::string> host = ToHostPath(paths[runFolder.beside]);
     UniqueFd folder;
     std::string name;
@@ -310,10 +364,13 @@ std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>&
       if (IsTemporaryName(entry->d_name)) candidates.push_back(entry->d_name);
     dir.reset();
     std::sort(candidates.begin(), candidates.end());
+    std::set<std::string> names;
+    if (!candidates.empty())
+      for (size_t i : runFolder.paths) names.insert(places.of[i]->name);
     for (const std::string& candidate : candidates) {
       LeftTemporary one;
       one.beside = runFolder.beside;
-      if (!SweepOne(listing.get(), candidate, runFolder.names, compactions, remove, one))
+      if (!SweepOne(listing.get(), candidate, names, compactions, remove, one))
         left.push_back(std::move(one));
     }
   }
