@@ -295,23 +295,22 @@ Places PlaceAll(const std::vector<std::optional<std::string>>& hosts) {
 // path of that folder, converted once for all its names, where a path of
 // two separators at the start (a share's) or a name that is no plain name
 // is converted whole.
-std::vector<std::optional<std::string>> HostPaths(const std::vector<std::string>& paths) {
+std::vector<std::optional<std::string>> HostPaths(std::span<const std::string_view> paths) {
   std::vector<std::optional<std::string>> hosts;
   hosts.reserve(paths.size());
   auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
   std::string_view lastFolder;
   std::optional<std::string> lastHost;  // of the last folder, with the trailing "/"
-  for (const std::string& path : paths) {
+  for (std::string_view path : paths) {
     size_t cut = FindLastSeparator(path);
-    std::string_view name =
-        cut == std::string::npos ? std::string_view() : std::string_view(path).substr(cut + 1);
+    std::string_view name = cut == std::string::npos ? std::string_view() : path.substr(cut + 1);
     bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
     if (share || name.empty() || name == "." || name == ".." ||
         name.find('/') != std::string_view::npos) {
-      hosts.push_back(ToHostPath(path));
+      hosts.push_back(ToHostPath(std::string(path)));
       continue;
     }
-    std::string_view folder = std::string_view(path).substr(0, cut + 1);
+    std::string_view folder = path.substr(0, cut + 1);
     if (folder != lastFolder) {
       // The folder's host path, from a one-character name in it.
       lastHost = ToHostPath(std::string(folder) + "x");
@@ -322,14 +321,14 @@ std::vector<std::optional<std::string>> HostPaths(const std::vector<std::string>
       lastFolder = folder;
     }
     hosts.push_back(lastHost ? std::optional<std::string>(*lastHost + std::string(name))
-                             : ToHostPath(path));
+                             : ToHostPath(std::string(path)));
   }
   return hosts;
 }
 
 }  // namespace
 
-std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>& paths,
+std::vector<LeftTemporary> SweepStaleTemporaries(std::span<const std::string_view> paths,
                                                  const CompactionsOf& compactions, bool remove) {
   // The folders in the order of their first paths, so they are told in it.
   std::vector<RunFolder> folders;
@@ -346,7 +345,7 @@ std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>&
   for (const RunFolder& runFolder : folders) {
     // A folder that listed no temporary a moment ago is not read again.
     if (places.withoutTemporaries.count(runFolder.id)) continue;
-    std::optional<std::string> host = ToHostPath(paths[runFolder.beside]);
+    std::optional<std::string> host = ToHostPath(std::string(paths[runFolder.beside]));
     UniqueFd folder;
     std::string name;
     IoError error;
@@ -375,6 +374,12 @@ std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>&
     }
   }
   return left;
+}
+
+std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>& paths,
+                                                 const CompactionsOf& compactions, bool remove) {
+  std::vector<std::string_view> views(paths.begin(), paths.end());
+  return SweepStaleTemporaries(views, compactions, remove);
 }
 
 }  // namespace trimwell::platform
