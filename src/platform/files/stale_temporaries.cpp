@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -225,6 +228,83 @@ std::optional<Placed> PlaceOne(const std::string& host) {
   return Placed{{st.st_dev, st.st_ino}, name};
 }
 
+// The run's paths as host paths, each a name in a host folder; a path that
+// names no entry of a folder ("/", say) stands alone.
+struct HostNames {
+  struct Folder {
+    std::string host;                                        // without a final "/"
+    std::vector<std::pair<size_t, std::string_view>> names;  // path index, name
+  };
+  std::vector<Folder> folders;
+  std::vector<std::pair<size_t, std::string>> alone;  // path index, host path
+  std::deque<std::string> whole;  // host paths converted whole, which names view
+};
+
+// The host paths of `paths`, as ToHostPath gives them. A search gives its
+// files folder by folder: a name after its folder part is taken as it is in
+// the host folder of that part, converted once for all its names. A path of
+// two separators at the start (a share's), or with a name that is no plain
+// name, is converted whole.
+HostNames HostNamesOf(std::span<const std::string_view> paths) {
+  HostNames hosts;
+  std::map<std::string, size_t, std::less<>> folderOf;  // host folder -> its index
+  auto add = [&](size_t i, std::string_view folder, std::string_view name) {
+    auto [it, added] = folderOf.try_emplace(std::string(folder), hosts.folders.size());
+    if (added) hosts.folders.push_back({std::string(folder), {}});
+    hosts.folders[it->second].names.emplace_back(i, name);
+    return it->second;
+  };
+  auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+  std::string_view lastFolder;
+  constexpr size_t kNone = SIZE_MAX;
+  size_t lastHost = kNone;  // the index of the last folder's host folder
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string_view path = paths[i];
+    size_t cut = FindLastSeparator(path);
+    std::string_view name = cut == std::string::npos ? std::string_view() : path.substr(cut + 1);
+    bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+    bool plain = !share && !name.empty() && name != "." && name != ".." &&
+                 name.find('/') == std::string_view::npos;
+    std::string_view folder = plain ? path.substr(0, cut + 1) : std::string_view();
+    if (plain && folder != lastFolder) {
+      // The folder's host path, from a one-character name in it.
+      std::optional<std::string> host = ToHostPath(std::string(folder) + "x");
+      lastHost = kNone;
+      if (host && host->ends_with("/x") && host->size() > 2)
+        lastHost = add(i, std::string_view(*host).substr(0, host->size() - 2), name);
+      lastFolder = folder;
+      if (lastHost != kNone) continue;
+    } else if (plain && lastHost != kNone) {
+      hosts.folders[lastHost].names.emplace_back(i, name);
+      continue;
+    }
+    std::optional<std::string> host = ToHostPath(std::string(path));
+    if (!host) continue;
+    size_t slash = host->find_last_of('/');
+    std::string_view hostName =
+        slash == std::string::npos ? "" : std::string_view(*host).substr(slash + 1);
+    if (slash == std::string::npos || slash == 0 || hostName.empty() || hostName == "." ||
+        hostName == "..") {
+      hosts.alone.emplace_back(i, std::move(*host));
+    } else {
+      const std::string& kept = hosts.whole.emplace_back(std::move(*host));
+      add(i, std::string_view(kept).substr(0, slash), std::string_view(kept).substr(slash + 1));
+    }
+  }
+  return hosts;
+}
+
+// The folder at the host path `host`, opened for reading when no name on the
+// way is a symbolic link: then it is the folder that OpenParentFolder and a
+// look at the last name without following it find. Otherwise (or without
+// openat2) nothing, and the folder is to be walked to name by name.
+UniqueFd OpenFolderWithoutLinks(const std::string& host) {
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return UniqueFd(static_cast<int>(syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how)));
+}
+
 // The places of the run's files, and the folders among theirs that were read
 // and listed no temporary's name: those need no sweep.
 struct Places {
@@ -232,45 +312,35 @@ struct Places {
   std::set<std::pair<uint64_t, uint64_t>> withoutTemporaries;
 };
 
-// Places every host path in `hosts` (nothing for one that cannot be placed).
-// The folder of several paths is walked from "/" once for them all, and
-// read once: a name that it lists as no link, or does not list, stands in
-// that very folder, as OpenParentFolder would find; a link, or a name of
-// unknown kind, is placed by a walk of its own path.
-Places PlaceAll(const std::vector<std::optional<std::string>>& hosts) {
+// Places every path of `hosts` (nothing for one that cannot be placed). The
+// folder of several paths is opened once for them all, and read once: a
+// name that it lists as no link, or does not list, stands in that very
+// folder, as OpenParentFolder would find; a link, or a name of unknown kind,
+// is placed by a walk of its own path.
+Places PlaceAll(const HostNames& hosts, size_t count) {
   Places places;
   std::vector<std::optional<Placed>>& placed = places.of;
-  placed.resize(hosts.size());
-  std::map<std::string_view, std::vector<size_t>> byFolder;  // host folder -> its paths
-  for (size_t i = 0; i < hosts.size(); ++i) {
-    if (!hosts[i]) continue;
-    std::string_view host = *hosts[i];
-    size_t cut = host.find_last_of('/');
-    std::string_view name = cut == std::string::npos ? "" : host.substr(cut + 1);
-    if (cut == std::string::npos || cut == 0 || name.empty() || name == "." || name == "..")
-      placed[i] = PlaceOne(*hosts[i]);
-    else
-      byFolder[host.substr(0, cut)].push_back(i);
-  }
+  placed.resize(count);
+  for (const auto& [i, host] : hosts.alone) placed[i] = PlaceOne(host);
   // How a name of the folder read is listed: its kind, or not at all.
   constexpr int kNotListed = -1;
   std::unordered_map<std::string_view, int> kinds;
-  for (const auto& [host, indices] : byFolder) {
+  for (const HostNames::Folder& folder : hosts.folders) {
     kinds.clear();
-    auto own = [&, &host = host](size_t i) {
-      return std::string_view(*hosts[i]).substr(host.size() + 1);
-    };
-    for (size_t i : indices) kinds.emplace(own(i), kNotListed);
-    UniqueFd above, listing;
-    std::string name;
-    IoError error;
+    for (const auto& [i, name] : folder.names) kinds.emplace(name, kNotListed);
+    UniqueFd listing;
     struct stat st;
-    bool read = indices.size() > 1 && OpenParentFolder(std::string(host), above, name, error);
-    if (read)
-      listing.reset(
-          openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    read = read && listing && fstat(listing.get(), &st) == 0;
-    UniqueDir dir = read ? OpenDirStream(UniqueFd(dup(listing.get()))) : UniqueDir();
+    if (folder.names.size() > 1) {
+      listing = OpenFolderWithoutLinks(folder.host);
+      UniqueFd above;
+      std::string name;
+      IoError error;
+      if (!listing && OpenParentFolder(folder.host, above, name, error))
+        listing.reset(
+            openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    bool read = listing && fstat(listing.get(), &st) == 0;
+    UniqueDir dir = read ? OpenDirStream(std::move(listing)) : UniqueDir();
     bool temporaries = false;
     if (dir) {
       while (dirent* entry = readdir(dir.get())) {
@@ -280,50 +350,14 @@ Places PlaceAll(const std::vector<std::optional<std::string>>& hosts) {
       }
       if (!temporaries) places.withoutTemporaries.insert({st.st_dev, st.st_ino});
     }
-    for (size_t i : indices) {
-      int kind = kinds[own(i)];
+    for (const auto& [i, name] : folder.names) {
+      int kind = kinds[name];
       bool here = dir && (kind == kNotListed || (kind != DT_LNK && kind != DT_UNKNOWN));
-      placed[i] = here ? std::optional<Placed>(Placed{{st.st_dev, st.st_ino}, std::string(own(i))})
-                       : PlaceOne(*hosts[i]);
+      placed[i] = here ? std::optional<Placed>(Placed{{st.st_dev, st.st_ino}, std::string(name)})
+                       : PlaceOne(folder.host + "/" + std::string(name));
     }
   }
   return places;
-}
-
-// The host paths of `paths`, as ToHostPath gives them. A search gives its
-// files folder by folder: a name after its folder part is joined to the host
-// path of that folder, converted once for all its names, where a path of
-// two separators at the start (a share's) or a name that is no plain name
-// is converted whole.
-std::vector<std::optional<std::string>> HostPaths(std::span<const std::string_view> paths) {
-  std::vector<std::optional<std::string>> hosts;
-  hosts.reserve(paths.size());
-  auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
-  std::string_view lastFolder;
-  std::optional<std::string> lastHost;  // of the last folder, with the trailing "/"
-  for (std::string_view path : paths) {
-    size_t cut = FindLastSeparator(path);
-    std::string_view name = cut == std::string::npos ? std::string_view() : path.substr(cut + 1);
-    bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
-    if (share || name.empty() || name == "." || name == ".." ||
-        name.find('/') != std::string_view::npos) {
-      hosts.push_back(ToHostPath(std::string(path)));
-      continue;
-    }
-    std::string_view folder = path.substr(0, cut + 1);
-    if (folder != lastFolder) {
-      // The folder's host path, from a one-character name in it.
-      lastHost = ToHostPath(std::string(folder) + "x");
-      if (lastHost && lastHost->ends_with("/x"))
-        lastHost->pop_back();
-      else
-        lastHost.reset();
-      lastFolder = folder;
-    }
-    hosts.push_back(lastHost ? std::optional<std::string>(*lastHost + std::string(name))
-                             : ToHostPath(std::string(path)));
-  }
-  return hosts;
 }
 
 }  // namespace
@@ -333,7 +367,7 @@ std::vector<LeftTemporary> SweepStaleTemporaries(std::span<const std::string_vie
   // The folders in the order of their first paths, so they are told in it.
   std::vector<RunFolder> folders;
   std::map<std::pair<uint64_t, uint64_t>, size_t> folderOf;
-  Places places = PlaceAll(HostPaths(paths));
+  Places places = PlaceAll(HostNamesOf(paths), paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     if (!places.of[i]) continue;
     auto [it, added] = folderOf.try_emplace(places.of[i]->folder, folders.size());
