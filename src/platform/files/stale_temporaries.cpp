@@ -19,7 +19,6 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/base/unique_dir.h"
@@ -204,29 +203,13 @@ bool SweepOne(int folder, const std::string& name, const std::set<std::string>& 
   return true;
 }
 
+using FolderId = std::pair<uint64_t, uint64_t>;  // device and inode
+
 // A folder that holds files of the run.
 struct RunFolder {
-  std::pair<uint64_t, uint64_t> id;  // device and inode
-  size_t beside = 0;                 // the first path given in it
-  std::vector<size_t> paths;         // the run's files in it, by index
+  size_t beside = SIZE_MAX;             // the first path given in it
+  std::vector<std::string_view> names;  // the run's files in it
 };
-
-// Where a file of the run stands: the identity of the folder that holds it
-// and its name there, as OpenParentFolder gives them.
-struct Placed {
-  std::pair<uint64_t, uint64_t> folder;
-  std::string name;
-};
-
-std::optional<Placed> PlaceOne(const std::string& host) {
-  UniqueFd folder;
-  std::string name;
-  IoError error;
-  struct stat st;
-  if (!OpenParentFolder(host, folder, name, error) || fstat(folder.get(), &st) != 0)
-    return std::nullopt;
-  return Placed{{st.st_dev, st.st_ino}, name};
-}
 
 // The run's paths as host paths, each a name in a host folder; a path that
 // names no entry of a folder ("/", say) stands alone.
@@ -305,29 +288,42 @@ UniqueFd OpenFolderWithoutLinks(const std::string& host) {
   return UniqueFd(static_cast<int>(syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how)));
 }
 
-// The places of the run's files, and the folders among theirs that were read
-// and listed no temporary's name: those need no sweep.
+// The folders of the run's files, and those among them that were read and
+// listed no temporary's name: those need no sweep.
 struct Places {
-  std::vector<std::optional<Placed>> of;  // by path
-  std::set<std::pair<uint64_t, uint64_t>> withoutTemporaries;
+  std::map<FolderId, RunFolder> folders;
+  std::set<FolderId> withoutTemporaries;
+  std::deque<std::string> names;  // names found by a walk, which folders view
 };
 
-// Places every path of `hosts` (nothing for one that cannot be placed). The
-// folder of several paths is opened once for them all, and read once: a
-// name that it lists as no link, or does not list, stands in that very
-// folder, as OpenParentFolder would find; a link, or a name of unknown kind,
-// is placed by a walk of its own path.
-Places PlaceAll(const HostNames& hosts, size_t count) {
+// Adds the path `i` with its name in the folder `id`.
+void Place(Places& places, const FolderId& id, size_t i, std::string_view name) {
+  RunFolder& folder = places.folders[id];
+  folder.beside = std::min(folder.beside, i);
+  folder.names.push_back(name);
+}
+
+// Places the host path of path `i` by a walk of its own (nothing when it
+// cannot be placed): in the folder that holds it, under its name there, as
+// OpenParentFolder gives them.
+void PlaceOne(Places& places, size_t i, const std::string& host) {
+  UniqueFd folder;
+  std::string name;
+  IoError error;
+  struct stat st;
+  if (OpenParentFolder(host, folder, name, error) && fstat(folder.get(), &st) == 0)
+    Place(places, {st.st_dev, st.st_ino}, i, places.names.emplace_back(std::move(name)));
+}
+
+// Places every path of `hosts`. The folder of several paths is opened once
+// for them all, and read once: a name that it lists as no link, or does not
+// list, stands in that very folder, as OpenParentFolder would find; a link,
+// or a name of unknown kind, is placed by a walk of its own path.
+Places PlaceAll(const HostNames& hosts) {
   Places places;
-  std::vector<std::optional<Placed>>& placed = places.of;
-  placed.resize(count);
-  for (const auto& [i, host] : hosts.alone) placed[i] = PlaceOne(host);
-  // How a name of the folder read is listed: its kind, or not at all.
-  constexpr int kNotListed = -1;
-  std::unordered_map<std::string_view, int> kinds;
+  for (const auto& [i, host] : hosts.alone) PlaceOne(places, i, host);
+  std::set<std::string_view> walked;  // names listed as links or of unknown kind
   for (const HostNames::Folder& folder : hosts.folders) {
-    kinds.clear();
-    for (const auto& [i, name] : folder.names) kinds.emplace(name, kNotListed);
     UniqueFd listing;
     struct stat st;
     if (folder.names.size() > 1) {
@@ -341,20 +337,22 @@ Places PlaceAll(const HostNames& hosts, size_t count) {
     }
     bool read = listing && fstat(listing.get(), &st) == 0;
     UniqueDir dir = read ? OpenDirStream(std::move(listing)) : UniqueDir();
+    std::vector<std::string> odd;
     bool temporaries = false;
     if (dir) {
       while (dirent* entry = readdir(dir.get())) {
         temporaries = temporaries || IsTemporaryName(entry->d_name);
-        auto it = kinds.find(entry->d_name);
-        if (it != kinds.end()) it->second = entry->d_type;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) odd.push_back(entry->d_name);
       }
       if (!temporaries) places.withoutTemporaries.insert({st.st_dev, st.st_ino});
     }
+    walked.clear();
+    walked.insert(odd.begin(), odd.end());
     for (const auto& [i, name] : folder.names) {
-      int kind = kinds[name];
-      bool here = dir && (kind == kNotListed || (kind != DT_LNK && kind != DT_UNKNOWN));
-      placed[i] = here ? std::optional<Placed>(Placed{{st.st_dev, st.st_ino}, std::string(name)})
-                       : PlaceOne(folder.host + "/" + std::string(name));
+      if (dir && !walked.count(name))
+        Place(places, {st.st_dev, st.st_ino}, i, name);
+      else
+        PlaceOne(places, i, folder.host + "/" + std::string(name));
     }
   }
   return places;
@@ -364,22 +362,18 @@ Places PlaceAll(const HostNames& hosts, size_t count) {
 
 std::vector<LeftTemporary> SweepStaleTemporaries(std::span<const std::string_view> paths,
                                                  const CompactionsOf& compactions, bool remove) {
+  Places places = PlaceAll(HostNamesOf(paths));
   // The folders in the order of their first paths, so they are told in it.
-  std::vector<RunFolder> folders;
-  std::map<std::pair<uint64_t, uint64_t>, size_t> folderOf;
-  Places places = PlaceAll(HostNamesOf(paths), paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (!places.of[i]) continue;
-    auto [it, added] = folderOf.try_emplace(places.of[i]->folder, folders.size());
-    if (added) folders.push_back({places.of[i]->folder, i, {}});
-    folders[it->second].paths.push_back(i);
-  }
+  std::vector<std::pair<FolderId, const RunFolder*>> folders;
+  for (const auto& [id, folder] : places.folders) folders.emplace_back(id, &folder);
+  std::sort(folders.begin(), folders.end(),
+            [](const auto& a, const auto& b) { return a.second->beside < b.second->beside; });
 
   std::vector<LeftTemporary> left;
-  for (const RunFolder& runFolder : folders) {
+  for (const auto& [id, runFolder] : folders) {
     // A folder that listed no temporary a moment ago is not read again.
-    if (places.withoutTemporaries.count(runFolder.id)) continue;
-    std::optional<std::string> host = ToHostPath(std::string(paths[runFolder.beside]));
+    if (places.withoutTemporaries.count(id)) continue;
+    std::optional<std::string> host = ToHostPath(std::string(paths[runFolder->beside]));
     UniqueFd folder;
     std::string name;
     IoError error;
@@ -387,8 +381,7 @@ std::vector<LeftTemporary> SweepStaleTemporaries(std::span<const std::string_vie
     UniqueFd listing(openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
     // A folder replaced since it was met is not the one whose files were named.
-    if (!listing || fstat(listing.get(), &st) != 0 ||
-        std::pair<uint64_t, uint64_t>(st.st_dev, st.st_ino) != runFolder.id)
+    if (!listing || fstat(listing.get(), &st) != 0 || FolderId(st.st_dev, st.st_ino) != id)
       continue;
     UniqueDir dir = OpenDirStream(UniqueFd(dup(listing.get())));
     if (!dir) continue;
@@ -398,11 +391,10 @@ std::vector<LeftTemporary> SweepStaleTemporaries(std::span<const std::string_vie
     dir.reset();
     std::sort(candidates.begin(), candidates.end());
     std::set<std::string> names;
-    if (!candidates.empty())
-      for (size_t i : runFolder.paths) names.insert(places.of[i]->name);
+    if (!candidates.empty()) names.insert(runFolder->names.begin(), runFolder->names.end());
     for (const std::string& candidate : candidates) {
       LeftTemporary one;
-      one.beside = runFolder.beside;
+      one.beside = runFolder->beside;
       if (!SweepOne(listing.get(), candidate, names, compactions, remove, one))
         left.push_back(std::move(one));
     }
