@@ -64,6 +64,16 @@ interleaved_medians() {
   echo "$(median "${ta[@]}") $(median "${tb[@]}")"
 }
 
+# cpu_ms RUNS COMMAND: the median user+sys CPU time of the shell command over
+# RUNS runs, in milliseconds; less swayed than wall time by other load on
+# the machine.
+cpu_ms() {
+  local runs=$1 TIMEFORMAT='%U %S' i
+  for ((i = 0; i < runs; i++)); do { time eval "$2" 2>/dev/null; } 2>&1; done |
+    awk '{ print ($1 + $2) * 1000 }' | sort -n |
+    awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] }'
+}
+
 # stat_calls COMMAND: how many stat calls the shell command makes (with its
 # children); empty without strace.
 stat_calls() {
@@ -110,6 +120,8 @@ else
   read -r find4 cli4 < <(interleaved_medians "$runs" "${commands[3]}" "${commands[4]}")
 fi
 load=$(cut -d' ' -f1-3 /proc/loadavg)
+find4cpu=$(cpu_ms "$runs" "${commands[3]}")
+cli4cpu=$(cpu_ms "$runs" "${commands[4]}")
 
 # The listings kept for the later masks: the most held at once, as the
 # search counts its own storage, and the process's peak resident size.
@@ -123,6 +135,8 @@ kept_bytes=${kept4%% bytes*}
   awk -v f="$find4" -v c="$cli4" -v load="$load" 'BEGIN {
     printf "Four default masks: trimwell-cli --list-only %.1f ms, find with four -iname %.1f ms (medians)\n", c, f
     printf "ratio %.2f (goal 1.3 or less); load average %s\n", c / f, load }'
+  awk -v f="$find4cpu" -v c="$cli4cpu" 'BEGIN {
+    printf "CPU time (user+sys, medians): trimwell-cli --list-only %.1f ms, find %.1f ms, ratio %.2f\n", c, f, c / f }'
   awk -v b="$kept_bytes" -v n="$entries" 'BEGIN {
     printf "Kept listings: %d bytes at most (%.1f KiB), %.1f bytes per entry of the tree\n", b, b / 1024, b / n }'
   if [[ -n $(command -v strace) ]]; then

@@ -902,6 +902,28 @@ TEST_F(RewriteGroupTest, AFileNamedThroughALinkIsSweptWhereTheLinkLeads) {
   EXPECT_FALSE(std::filesystem::exists(drive_.Host("b/" + old)));
 }
 
+// Files named through a link on their way stand where the link rule lets the
+// link lead: through root's link, in its target; through another user's link
+// to root's folder, nowhere. Either way the folder, which holds another file
+// of the run, is swept, and its old text goes.
+TEST_F(RewriteGroupTest, FilesNamedThroughALinkOnTheirWayStandWhereTheLinkRuleLetsThemBe) {
+  const std::string old = ".trimwell-new-text-0000000001.tmp";
+  for (uid_t linkOwner : {uid_t{0}, test::kNobody}) {
+    SCOPED_TRACE(linkOwner);
+    ASSERT_EQ(mkdir(drive_.Host("real").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(drive_.Host("real/sub").c_str(), 0755), 0);
+    for (const char* name : {"real/sub/a.htm", "real/sub/b.htm", "real/sub/c.htm"})
+      drive_.Write(name, kNew);
+    drive_.Write("real/sub/" + old, kOld);
+    ASSERT_EQ(symlink("real", drive_.Host("linked").c_str()), 0);
+    ASSERT_EQ(lchown(drive_.Host("linked").c_str(), linkOwner, linkOwner), 0);
+    EXPECT_TRUE(Sweep(drive_, {"linked/sub/a.htm", "linked/sub/b.htm", "real/sub/c.htm"}).empty());
+    EXPECT_FALSE(std::filesystem::exists(drive_.Host("real/sub/" + old)));
+    std::filesystem::remove_all(drive_.Host("real"));
+    std::filesystem::remove(drive_.Host("linked"));
+  }
+}
+
 // A file system that keeps no extended attributes (ramfs) cannot mark a
 // temporary as ours: a rewrite still works, but a temporary that a killed
 // run left stays, and is told.

@@ -128,6 +128,7 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   // A match's name and whether it is a folder are all the batch takes: a plain
   // file is not looked at one by one.
   search.NamesAndKindsOnly = true;
+  search.CollectFilesFound = false;  // the batch keeps the matches
   // Matches come folder by folder: the folder's shown form is made once.
   std::string lastFolder, lastShown;
   search.OnFileFind = [&](std::string fullpath, TSearchRec info) {
@@ -142,7 +143,8 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
       return;
     }
     std::string path = lastFolder + info.Name;
-    std::string copyName = cli::CopyName(path, prefix);
+    // Only --output-dir places copies.
+    std::string copyName = options.outputDir.empty() ? std::string() : cli::CopyName(path, prefix);
     entries.push_back({std::move(path), std::move(shown), std::move(copyName)});
   };
   search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {

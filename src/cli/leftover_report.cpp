@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "cli/terminal_text.h"
 #include "core/compress.h"
@@ -10,7 +11,8 @@
 namespace trimwell::cli {
 
 int SweepAndTell(const std::vector<BatchEntry>& entries, bool remove, bool quiet, bool clearLine) {
-  std::vector<std::string> paths;
+  std::vector<std::string_view> paths;
+  paths.reserve(entries.size());
   for (const BatchEntry& entry : entries) paths.push_back(entry.path);
   int stay = 0;
   for (const platform::LeftTemporary& left :

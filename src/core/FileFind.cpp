@@ -244,7 +244,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
     const ListedEntry& entry = listing->Entries[matches[k]];
     if (!platform::IsDotName(entry.Name) && !PassesOver(folder, entry, room) && OnFileFind) {
       OnFileFind(folder, platform::RecordOf(entry));
-      filesFound_.push_back(folder + entry.Name);
+      if (CollectFilesFound) filesFound_.push_back(folder + entry.Name);
     }
     Dispatch();
   }

@@ -120,8 +120,12 @@ class TFileSearch {
   const std::optional<std::string>& SearchFolder() const { return searchFolder_; }
 
   // The path of every entry reported through OnFileFind in the latest
-  // search, in the order reported. Empty when no OnFileFind is bound.
+  // search, in the order reported. Empty when no OnFileFind is bound, or
+  // when CollectFilesFound is off.
   const std::vector<std::string>& FilesFound() const { return filesFound_; }
+  // Whether FilesFound is filled. A caller that keeps the matches its own
+  // way turns it off, and the search then holds no path per match.
+  bool CollectFilesFound = true;
 
   // Runs one search over SearchFolder and SearchFile. An exception from a
   // handler ends the search at once, with every enumeration closed, and

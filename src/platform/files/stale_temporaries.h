@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ using CompactionsOf = std::function<std::vector<std::string>(std::string_view ol
 // that very file, or bytes whose compaction under some option set is, byte
 // for byte, what one of `paths` in that folder holds now. With `remove`
 // false nothing is removed, and what would be is given too, not staying.
+std::vector<LeftTemporary> SweepStaleTemporaries(std::span<const std::string_view> paths,
+                                                 const CompactionsOf& compactions, bool remove);
+// The same for paths held as strings.
 std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>& paths,
                                                  const CompactionsOf& compactions, bool remove);
 
