@@ -21,6 +21,9 @@ packages=(
   acl attr util-linux e2fsprogs mount
   # GNU patch applies trimwell-cli --diff's output in the tests.
   patch
+  # stress keeps the cores busy while the suite runs, as a build beside it
+  # would: the waits in the tests must hold on a loaded machine.
+  stress
   # Making and checking the Debian packages (lintian takes about a minute;
   # devscripts brings hardening-check).
   dpkg-dev file help2man man-db desktop-file-utils appstream lintian devscripts

@@ -2,9 +2,13 @@
 // place of a person, and the text of its report.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +19,7 @@
 
 #include "cli/parallel_batch.h"
 #include "core/batch.h"
+#include "support/helpers.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -217,6 +222,62 @@ TEST_F(BatchTest, AnInterruptedRunStartsNoFurtherFile) {
               "Total old size: 92 bytes\rTotal new size: 80 bytes\rCompression percentage: 13%");
     EXPECT_EQ(window.statuses, (Strings{"1/10", "2/10", "3/10", "4/10", "Ready"}));
   }
+}
+
+// A stop while a worker is stuck (on a read that does not return) leaves no
+// file staged for the group that the stuck worker holds open: a file staged
+// after the run's own thread undid or committed the group so far goes at
+// once, since its temporary would keep the stop from ending the run. Here the
+// stuck worker waits in Interrupted(), and the other starts its file only
+// once the run's thread has seen the stop and reported the first file.
+TEST_F(BatchTest, AFileStagedAfterAStopDoesNotWaitForAStuckWorker) {
+  class StuckWorkerWindow : public FakeWindow {
+   public:
+    std::atomic<bool> stopped{false};
+    bool lastDoneWhileStuck = false;
+
+    bool Interrupted() override {
+      if (std::this_thread::get_id() == runner) return stopped;
+      std::unique_lock lock(mutex_);
+      if (stuck_ == std::thread::id()) stuck_ = std::this_thread::get_id();
+      int call = ++calls_[std::this_thread::get_id()];
+      if (call > 1 && std::this_thread::get_id() == stuck_) {
+        stopped = true;
+        lastDoneWhileStuck =
+            reported_.wait_for(lock, test::kGenerousDeadline, [&] { return Reported("2/2"); });
+        return true;
+      }
+      if (call == 1 && std::this_thread::get_id() != stuck_)
+        reported_.wait_for(lock, test::kGenerousDeadline, [&] { return Reported("1/2"); });
+      return call > 1;
+    }
+    void SetStatus(const std::string& text) override {
+      {
+        std::lock_guard lock(mutex_);
+        FakeWindow::SetStatus(text);
+      }
+      reported_.notify_all();
+    }
+
+   private:
+    bool Reported(const std::string& status) const {
+      return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+    }
+    std::mutex mutex_;
+    std::condition_variable reported_;
+    std::thread::id stuck_;
+    std::map<std::thread::id, int> calls_;
+  };
+  StuckWorkerWindow window;
+  for (const char* name : {"a.htm", "b.htm"}) {
+    drive_.Write(name, kOld);
+    window.entries.push_back(drive_.Win(name));
+  }
+  EXPECT_TRUE(cli::CompressAllParallel(window, 2));
+  EXPECT_TRUE(window.lastDoneWhileStuck);
+  EXPECT_EQ(drive_.Read("a.htm"), kNew);
+  EXPECT_EQ(drive_.Read("b.htm"), kNew);
+  EXPECT_EQ(window.statuses, (Strings{"1/2", "2/2", "Ready"}));
 }
 
 TEST(CompressionReportTextTest, PercentageIsTruncatedTowardZero) {

@@ -4,9 +4,7 @@
 // inode flag the file system refuses, a folder the user may not write. It
 // finds that out writing nothing: the folder keeps its names and its times.
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include "private_mounts.h"
 #include "second_user.h"
 #include "support/helpers.h"
+#include "support/program_run.h"
 #include "temp_dir.h"
 
 namespace trimwell {
@@ -34,10 +33,7 @@ using test::kNobody;
 constexpr const char* kLoose = "    <p>\n";
 constexpr const char* kOwner = "cannot keep the file's owner: Operation not permitted";
 
-struct CliResult {
-  int status = -1;
-  std::string err;
-};
+using CliResult = test::ProgramRun;
 
 class CheckMetadataTest : public testing::Test {
  protected:
@@ -66,27 +62,15 @@ class CheckMetadataTest : public testing::Test {
 
   // trimwell-cli with `args`, as nobody or as root; standard error kept.
   CliResult Cli(bool asNobody, std::vector<std::string> args) {
-    std::string err = drive_.Host("config/err");
-    pid_t pid = fork();
-    if (pid == 0) {
+    test::ProgramSetup setup;
+    setup.err = drive_.Host("config/err");
+    std::string config = drive_.Host("config");
+    setup.inChild = [&] {
       if (asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(126);
-      setenv("XDG_CONFIG_HOME", drive_.Host("config").c_str(), 1);
-      int in = open("/dev/null", O_RDONLY),
-          e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(in, 1);
-      dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(TRIMWELL_CLI)};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(TRIMWELL_CLI, argv.data());
-      _exit(127);
-    }
-    CliResult run;
-    run.status = test::WaitFor(pid);
-    run.err = drive_.Read("config/err");
-    return run;
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    };
+    return test::RunProgram(TRIMWELL_CLI, std::move(args), setup);
   }
 
   test::TempDrive drive_;

@@ -1,7 +1,5 @@
 // trimwell-cli --diff run as a real process, its diff applied by the real
 // GNU patch and compared byte for byte with what a real run writes.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/helpers.h"
+#include "support/program_run.h"
 
 namespace fs = std::filesystem;
 using trimwell::test::Slurp;
@@ -22,10 +21,7 @@ using trimwell::test::Spit;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = trimwell::test::ProgramRun;
 
 class CliDiffTest : public testing::Test {
  protected:
@@ -38,30 +34,13 @@ class CliDiffTest : public testing::Test {
   // Runs `program` with `args` in the test's folder; standard input is
   // /dev/null, output and error are caught in files outside the folder.
   Result Exec(const char* program, std::vector<std::string> args) {
-    fs::path out = dir_.string() + ".out", err = dir_.string() + ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int in = open("/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || o < 0 || e < 0 || chdir(dir_.c_str()) != 0) _exit(126);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(program)};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp(program, argv.data());
-      _exit(127);
-    }
-    Result run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    fs::remove(out);
-    fs::remove(err);
+    trimwell::test::ProgramSetup setup;
+    setup.out = dir_.string() + ".out";
+    setup.err = dir_.string() + ".err";
+    setup.folder = dir_.string();
+    Result run = trimwell::test::RunProgram(program, std::move(args), setup);
+    fs::remove(setup.out);
+    fs::remove(setup.err);
     return run;
   }
   Result Cli(std::vector<std::string> args) { return Exec(TRIMWELL_CLI, std::move(args)); }

@@ -37,6 +37,7 @@
 #include "search_tree.h"
 #include "second_user.h"
 #include "support/helpers.h"
+#include "support/program_run.h"
 
 namespace fs = std::filesystem;
 using trimwell::test::Slurp;
@@ -44,10 +45,7 @@ using trimwell::test::Spit;
 
 namespace {
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
+using CliRun = trimwell::test::ProgramRun;
 
 // One --verbose line: the sizes before and after, and what happened.
 struct VerboseLine {
@@ -271,43 +269,28 @@ class CliTest : public testing::Test {
   }
 
   [[noreturn]] static void Exec(std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(TRIMWELL_CLI)};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(TRIMWELL_CLI, argv.data());
-    _exit(127);
+    trimwell::test::ExecProgram(TRIMWELL_CLI, args);
   }
 
   // Runs the CLI with standard input from /dev/null (not a terminal), or
   // from a file holding input_ when it is set, under
   // the resource `limit` given (RLIMIT_NOFILE, say) when it is not -1.
   CliRun Cli(std::vector<std::string> args, int limit = -1, rlim_t value = 0) {
-    fs::path out = dir_ / ".out", err = dir_ / ".err", input = dir_ / ".in";
-    if (input_) Spit(input, *input_);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int in = open(input_ ? input.c_str() : "/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      for (int fd : {in, o, e})
-        if (fd > 2) close(fd);
+    trimwell::test::ProgramSetup setup;
+    setup.out = dir_ / ".out";
+    setup.err = dir_ / ".err";
+    if (input_) {
+      setup.input = dir_ / ".in";
+      Spit(setup.input, *input_);
+    }
+    setup.inChild = [&] {
       struct rlimit to {
         value, value
       };
       if (limit >= 0 && setrlimit(limit, &to) != 0) _exit(126);
       if (timeLimit_ > 0) alarm(timeLimit_);  // a runaway run ends by SIGALRM
-      Exec(args);
-    }
-    CliRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    return run;
+    };
+    return trimwell::test::RunProgram(TRIMWELL_CLI, std::move(args), setup);
   }
 
   std::string File(const std::string& name, const std::string& bytes) {
@@ -1337,17 +1320,11 @@ TEST_F(CliTest, AnInterruptedRunCountsTheFilesItDid) {
     before.push_back(text);
     compacted.push_back(compact);
   }
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open((dir_ / ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open((dir_ / ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<std::string> args{"--yes", "--verbose", folder.string()};
-    Exec(args);
-  }
+  trimwell::test::ProgramSetup setup;
+  setup.out = dir_ / ".out";
+  setup.err = dir_ / ".err";
+  pid_t pid =
+      trimwell::test::StartProgram(TRIMWELL_CLI, {"--yes", "--verbose", folder.string()}, setup);
   // The signal comes once a group was committed (a file is rewritten) and the
   // next one is being staged (a temporary file has a name).
   auto staging = [&] {
@@ -1527,16 +1504,7 @@ TEST_F(CliTest, KilledAtAnyMomentEveryFileIsOldOrNewAndARerunFinishes) {
     return found;
   };
   auto start = [&] {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::vector<std::string> args{"--yes", "--quiet", site.string()};
-      Exec(args);
-    }
-    return pid;
+    return trimwell::test::StartProgram(TRIMWELL_CLI, {"--yes", "--quiet", site.string()});
   };
 
   // How long a whole run takes here: the kills fall within it.
@@ -1706,12 +1674,9 @@ TEST_F(CliTest, ASignalEndsARunWhoseReadDoesNotReturn) {
     };
 
     fs::path err = dir_ / ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(e, 2);
-      Exec(args);
-    }
+    trimwell::test::ProgramSetup setup;
+    setup.err = err;
+    pid_t pid = trimwell::test::StartProgram(TRIMWELL_CLI, args, setup);
     // The signal comes once the run waits on the stuck read, with the others
     // done, or staged.
     auto waitsOnFuse = [&] {

@@ -3,21 +3,17 @@
 // non-zero exit status, in place of Qt's advice to reinstall the program. A
 // platform that needs no display (offscreen) still starts. --version and
 // --help answer on the terminal, with a display or without.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/program_run.h"
 
 extern char** environ;
 
@@ -25,18 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  bool running = false;  // still running when the wait ended (then stopped)
-  int status = -1;       // exit status, when it ended by itself
-  std::string out, err;
-};
-
-std::string ReadAndRemove(const fs::path& file) {
-  std::stringstream text;
-  text << std::ifstream(file).rdbuf();
-  fs::remove(file);
-  return text.str();
-}
+using Outcome = trimwell::test::ProgramRun;
 
 // Runs the program with this process's environment less every display
 // setting, plus `extra`, and waits up to `seconds` for it to end. It gets a
@@ -58,41 +43,14 @@ Outcome Start(const std::vector<std::string>& extra, const std::vector<std::stri
   }
   env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
   env.insert(env.end(), extra.begin(), extra.end());
-  fs::path out = fs::temp_directory_path() / (stem + ".out");
-  fs::path err = fs::temp_directory_path() / (stem + ".err");
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(TRIMWELL_GUI)}, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    for (std::string& entry : env) envp.push_back(entry.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    execve(TRIMWELL_GUI, argv.data(), envp.data());
-    _exit(127);
-  }
-
-  Outcome outcome;
-  int status = 0;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      outcome.running = true;
-      kill(pid, SIGTERM);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (!outcome.running && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-  outcome.out = ReadAndRemove(out);
-  outcome.err = ReadAndRemove(err);
+  trimwell::test::ProgramSetup setup;
+  setup.out = fs::temp_directory_path() / (stem + ".out");
+  setup.err = fs::temp_directory_path() / (stem + ".err");
+  setup.environment = &env;
+  Outcome outcome =
+      trimwell::test::RunProgram(TRIMWELL_GUI, args, setup, std::chrono::seconds(seconds));
+  fs::remove(setup.out);
+  fs::remove(setup.err);
   fs::remove_all(runtime);
   return outcome;
 }

@@ -1,14 +1,11 @@
 // trimwell-cli --output-dir: where each copy goes, the checks before anything
 // is written, and real runs of the program on real files and links.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "cli/copy_names.h"
 #include "second_user.h"
 #include "support/helpers.h"
+#include "support/program_run.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -82,10 +80,7 @@ TEST(OutputDirNames, TwoFilesForOneCopyAreRefusedNamingBoth) {
   }
 }
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
+using CliRun = trimwell::test::ProgramRun;
 
 class OutputDirRun : public testing::Test {
  protected:
@@ -101,35 +96,22 @@ class OutputDirRun : public testing::Test {
     return Finish(Start(std::move(args), asNobody));
   }
   pid_t Start(std::vector<std::string> args, bool asNobody = false) {
-    fs::path out = dir_ / ".out", err = dir_ / ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int in = open("/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      if (asNobody && (setgroups(0, nullptr) != 0 || setgid(trimwell::test::kNobody) != 0 ||
-                       setuid(trimwell::test::kNobody) != 0))
-        _exit(126);
-      std::vector<char*> argv{const_cast<char*>(TRIMWELL_CLI)};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(TRIMWELL_CLI, argv.data());
-      _exit(127);
-    }
-    return pid;
+    trimwell::test::ProgramSetup setup = Outputs();
+    if (asNobody)
+      setup.inChild = [] {
+        if (setgroups(0, nullptr) != 0 || setgid(trimwell::test::kNobody) != 0 ||
+            setuid(trimwell::test::kNobody) != 0)
+          _exit(126);
+      };
+    return trimwell::test::StartProgram(TRIMWELL_CLI, std::move(args), setup);
   }
-  CliRun Finish(pid_t pid) {
-    CliRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(dir_ / ".out");
-    run.err = Slurp(dir_ / ".err");
-    return run;
+  CliRun Finish(pid_t pid) { return trimwell::test::FinishProgram(pid, Outputs()); }
+  trimwell::test::ProgramSetup Outputs() {
+    trimwell::test::ProgramSetup setup;
+    setup.out = dir_ / ".out";
+    setup.err = dir_ / ".err";
+    setup.folder = dir_.string();
+    return setup;
   }
 
   fs::path File(const std::string& name, const std::string& bytes, mode_t mode = 0644) {

@@ -147,11 +147,23 @@ class GroupCommit {
       std::lock_guard lock(mutex_);
       bytes_ += entry.done.result.newSize;
       open_.push_back(std::move(entry));
-      if (open_.size() < maxFiles_ && bytes_ < maxBytes_) return;
+      if (open_.size() < maxFiles_ && bytes_ < maxBytes_ && !stopped_) return;
       full.swap(open_);
       bytes_ = 0;
     }
     Commit(full);
+  }
+
+  // Commits the group being filled, and from now on each file as it is
+  // added: after a stop, a group could wait for good on a worker whose read
+  // does not return, and its temporaries would keep the stop from ending the
+  // run.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    Finish();
   }
 
   // Commits the group being filled, whatever its size.
@@ -213,6 +225,7 @@ class GroupCommit {
   std::vector<StagedEntry> open_;  // guarded by mutex_
   int64_t bytes_ = 0;              // guarded by mutex_
   size_t inFlight_ = 0;            // reserved, staged or being committed; guarded by mutex_
+  bool stopped_ = false;           // guarded by mutex_
 };
 
 // How many staged files a group may hold: a hundred or so, fewer when the
@@ -342,7 +355,7 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
         if (!undone && window.Interrupted()) {
           undone = true;
           lock.unlock();
-          commit.Finish();
+          commit.Stop();
           lock.lock();
           continue;
         }
