@@ -113,11 +113,12 @@ struct PassedOver {
 
 // Searches a folder argument for the masks and appends its matches to the
 // batch in the order found. Matches that are folders are reported and left
-// out; so are names that cannot be searched. False when the masks are
-// longer than the search takes.
+// out; so are names that cannot be searched. The folders read that list no
+// link and no temporary's name go to `readPlain`, for the sweep. False when
+// the masks are longer than the search takes.
 bool AddFolderMatches(const std::string& arg, const std::string& folder,
                       const cli::Options& options, std::vector<cli::BatchEntry>& entries,
-                      PassedOver& passed) {
+                      PassedOver& passed, platform::FoldersReadPlain& readPlain) {
   if (options.masks.size() > TFileSearch::kMaxSearchFile) return false;
   std::string prefix = FolderPrefix(folder);
   TFileSearch search;
@@ -166,6 +167,11 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
                                                         : ": could not read: ")
                 << WhyPassedOver(reason) << "\n";
     }
+  };
+  search.OnFolderRead = [&](const platform::FolderListing& listing) {
+    const platform::TFindData& id = listing.Opened;
+    if (listing.Error == 0 && !listing.MayHoldLinkOrTemporary && (id.Device || id.Inode))
+      readPlain.emplace(id.Device, id.Inode);
   };
   search.Execute();
   return true;
@@ -242,6 +248,8 @@ int main(int argc, char** argv) {
   int unread = 0;
   bool searched = false;
   PassedOver passed;
+  // The folders the searches read that need no second read by the sweep.
+  platform::FoldersReadPlain readPlain;
   std::vector<std::string> searchedFolders;  // for --output-dir's checks
   // Files named directly (not found by a search) that are left alone.
   int leftAlone = 0;
@@ -269,7 +277,7 @@ int main(int argc, char** argv) {
     if (std::optional<std::string> path = EnginePath(arg, why)) {
       if (!platform::IsFolder(*path)) {
         addNamed(*path, arg);
-      } else if (AddFolderMatches(arg, *path, options, entries, passed)) {
+      } else if (AddFolderMatches(arg, *path, options, entries, passed, readPlain)) {
         searched = true;
         searchedFolders.push_back(*path);
       } else {
@@ -318,7 +326,7 @@ int main(int argc, char** argv) {
     for (const cli::BatchEntry& entry : entries)
       std::cout << ForStdout(entry.display) << (options.nullSeparated ? '\0' : '\n');
     std::cout << std::flush;
-    int leftovers = cli::SweepAndTell(entries, false, options.quiet, false);
+    int leftovers = cli::SweepAndTell(entries, false, options.quiet, false, &readPlain);
     return unread + leftovers ? kExitFailures : 0;
   }
   if (entries.empty()) {

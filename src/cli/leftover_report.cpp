@@ -6,17 +6,17 @@
 
 #include "cli/terminal_text.h"
 #include "core/compress.h"
-#include "platform/files/stale_temporaries.h"
 
 namespace trimwell::cli {
 
-int SweepAndTell(const std::vector<BatchEntry>& entries, bool remove, bool quiet, bool clearLine) {
+int SweepAndTell(const std::vector<BatchEntry>& entries, bool remove, bool quiet, bool clearLine,
+                 const platform::FoldersReadPlain* readPlain) {
   std::vector<std::string_view> paths;
   paths.reserve(entries.size());
   for (const BatchEntry& entry : entries) paths.push_back(entry.path);
   int stay = 0;
   for (const platform::LeftTemporary& left :
-       platform::SweepStaleTemporaries(paths, PossibleCompactions, remove)) {
+       platform::SweepStaleTemporaries(paths, PossibleCompactions, remove, readPlain)) {
     stay += left.stays;
     if (quiet && !left.stays) continue;
     // Shown in the folder of the first file given there, as that was written.
