@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
       ++leftAlone;
       return;
     }
-    entries.push_back({path, shown, cli::CopyName(path)});
+    entries.push_back({nullptr, path, shown, cli::CopyName(path)});
   };
   for (const std::string& arg : options.paths) {
     std::string why;
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   }
   if (options.listOnly) {
     for (const cli::BatchEntry& entry : entries)
-      std::cout << ForStdout(entry.display) << (options.nullSeparated ? '\0' : '\n');
+      std::cout << ForStdout(entry.display()) << (options.nullSeparated ? '\0' : '\n');
     std::cout << std::flush;
     int leftovers = cli::SweepAndTell(entries, false, options.quiet, false, &readPlain);
     return unread + leftovers ? kExitFailures : 0;

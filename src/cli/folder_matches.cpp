@@ -1,6 +1,8 @@
 #include "cli/folder_matches.h"
 
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "cli/copy_names.h"
 #include "cli/terminal_text.h"
@@ -75,23 +77,25 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
   // file is not looked at one by one.
   search.NamesAndKindsOnly = true;
   search.CollectFilesFound = false;  // the batch keeps the matches
-  // Matches come folder by folder: the folder's shown form is made once.
-  std::string lastFolder, lastShown;
+  // Matches come folder by folder: the folder's texts are made once, and
+  // its matches share them.
+  std::shared_ptr<const BatchFolder> last;
   search.OnFileFind = [&](std::string fullpath, TSearchRec info) {
-    if (fullpath != lastFolder) {
-      lastShown = DisplayFolder(arg, prefix, fullpath);
-      lastFolder = std::move(fullpath);
+    if (!last || fullpath != last->path) {
+      std::string shown = DisplayFolder(arg, prefix, fullpath);
+      last =
+          std::make_shared<const BatchFolder>(BatchFolder{std::move(fullpath), std::move(shown)});
     }
-    std::string shown = lastShown + info.Name;
     if (info.Attr & platform::faDirectory) {
       if (!options.quiet)
-        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: a folder\n";
+        std::cerr << "trimwell-cli: " << ForStderr(last->display + info.Name)
+                  << ": skipped: a folder\n";
       return;
     }
-    std::string path = lastFolder + info.Name;
     // Only --output-dir places copies.
-    std::string copyName = options.outputDir.empty() ? std::string() : cli::CopyName(path, prefix);
-    entries.push_back({std::move(path), std::move(shown), std::move(copyName)});
+    std::string copyName =
+        options.outputDir.empty() ? std::string() : cli::CopyName(last->path + info.Name, prefix);
+    entries.push_back({last, std::move(info.Name), {}, std::move(copyName)});
   };
   search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {
     std::string path = fullpath + info.Name;
