@@ -12,18 +12,22 @@ namespace trimwell::cli {
 int SweepAndTell(const std::vector<BatchEntry>& entries, bool remove, bool quiet, bool clearLine,
                  const platform::FoldersReadPlain* readPlain) {
   // The paths, laid end to end in one text, as the sweep takes views.
-  size_t length = 0;
-  for (const BatchEntry& entry : entries)
-    length += (entry.folder ? entry.folder->path.size() : 0) + entry.name.size();
+  auto length = [](const BatchEntry& entry) {
+    return (entry.folder ? entry.folder->path.size() : 0) + entry.name.size();
+  };
+  size_t total = 0;
+  for (const BatchEntry& entry : entries) total += length(entry);
   std::string text;
-  text.reserve(length);
-  std::vector<std::string_view> paths;
-  paths.reserve(entries.size());
+  text.reserve(total);  // grown once: a growing text faults its pages in twice
   for (const BatchEntry& entry : entries) {
-    size_t start = text.size();
     if (entry.folder) text += entry.folder->path;
     text += entry.name;
-    paths.push_back(std::string_view(text).substr(start));
+  }
+  std::vector<std::string_view> paths;
+  paths.reserve(entries.size());
+  for (size_t start = 0; const BatchEntry& entry : entries) {
+    paths.push_back(std::string_view(text).substr(start, length(entry)));
+    start += length(entry);
   }
   int stay = 0;
   for (const platform::LeftTemporary& left :
