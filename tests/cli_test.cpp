@@ -1546,6 +1546,24 @@ TEST_F(CliTest, KilledAtAnyMomentEveryFileIsOldOrNewAndARerunFinishes) {
   }
 }
 
+// --list-only tells the leftovers in the folders it searched, also in those
+// that list no link: a folder of several files, one of a single file, and
+// the folder given.
+TEST_F(CliTest, ListOnlyTellsTheLeftoversOfEverySearchedFolder) {
+  std::string site = Site();
+  const char* const folders[] = {"site", "site/blog", "site/sub"};
+  for (const char* folder : folders)
+    File(std::string(folder) + "/.trimwell-new-text-0000000007.tmp", "another program's\n");
+  CliRun run = Cli({"--list-only", site});
+  EXPECT_EQ(run.status, 1) << run.err;
+  for (const char* folder : folders) {
+    std::string line = (dir_ / folder).string() +
+                       "/.trimwell-new-text-0000000007.tmp: left as it is: a temporary file of "
+                       "Trimwell";
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  }
+}
+
 // What killed runs left beside the files of a run: old texts swapped out
 // (no marker) whose compaction under some option set is what a file beside
 // them holds now go with a run that writes; one that another program wrote

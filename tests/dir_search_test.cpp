@@ -203,6 +203,40 @@ TEST(DirSearchTest, ErrorsLeaveNothingOpen) {
   FindClose(rec);                                  // harmless twice
 }
 
+// A read tells whether the folder lists a link, an entry of unknown kind or
+// a temporary file's name, whatever the masks keep: the sweep of stale
+// temporaries does not read again a folder that lists none.
+TEST(DirSearchTest, AListingTellsWhetherTheFolderMayHoldALinkOrATemporary) {
+  test::SearchTree tree;
+  struct Case {
+    const char* folder;
+    std::vector<std::string> files, links;
+    bool linkOrTemporary;
+  } cases[] = {
+      {"plain", {"a.htm", "b.txt"}, {}, false},
+      {"empty", {}, {}, false},
+      {"temporary", {"a.htm", ".trimwell-new-text-0000000042.tmp"}, {}, true},
+      {"temporary-alone", {".trimwell-new-text-1234567890.tmp"}, {}, true},
+      // Names a temporary never has.
+      {"near",
+       {".trimwell-new-text-42.tmp", ".trimwell-new-text-000000004x.tmp",
+        "trimwell-new-text-0000000042.tmp", ".trimwell-new-text-0000000042.tmpx"},
+       {},
+       false},
+      {"link", {"a.htm"}, {"b.txt"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    tree.Folder(c.folder);
+    for (const std::string& name : c.files) tree.File(std::string(c.folder) + "/" + name, "x");
+    for (const std::string& name : c.links) tree.Link(std::string(c.folder) + "/" + name, "a.htm");
+    FolderListing listing = ReadFolder(tree.Win(std::string(c.folder) + "/*.*"), {{"*.htm"}});
+    ASSERT_EQ(listing.Error, 0);
+    EXPECT_EQ(listing.MayHoldLinkOrTemporary, c.linkOrTemporary);
+  }
+  EXPECT_TRUE(ReadFolder(tree.Win("nope/*.*"), {{"*.htm"}}).MayHoldLinkOrTemporary);
+}
+
 // A folder read once gives, for each mask it was read with, the entries and
 // records that FindFirst gives for that mask, and the folders that a walk
 // limited to folders gets; nothing is left open, and failures are

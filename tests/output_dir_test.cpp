@@ -51,7 +51,7 @@ TEST(OutputDirNames, TwoFilesForOneCopyAreRefusedNamingBoth) {
   drive.Write("other/a.html", "c");
   fs::create_hard_link(drive.Host("site/a.html"), drive.Host("other/same.html"));
   auto entry = [&](const char* name, const char* copy) {
-    return BatchEntry{drive.Win(name), name, copy};
+    return BatchEntry{nullptr, drive.Win(name), name, copy};
   };
   struct Case {
     std::vector<BatchEntry> entries;

@@ -1,15 +1,17 @@
 // trimwell-cli: compacts the given files, the matches of the given folders and
 // the files of filename lists in one batch and prints the compression report.
+#include <malloc.h>
+
 #include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "cli/cli_options.h"
 #include "cli/copy_out.h"
 #include "cli/diff_output.h"
 #include "cli/drive_list.h"
+#include "cli/folder_matches.h"
 #include "cli/leftover_report.h"
 #include "cli/parallel_batch.h"
 #include "cli/standard_input.h"
@@ -24,9 +26,12 @@
 #include "platform/search/dir_search.h"
 
 using namespace trimwell;
+using trimwell::cli::AddFolderMatches;
 using trimwell::cli::ForStderr;
 using trimwell::cli::ForStdout;
+using trimwell::cli::kUnnamable;
 using trimwell::cli::LooksWindowsStyle;
+using trimwell::cli::PassedOver;
 
 namespace {
 
@@ -35,8 +40,6 @@ constexpr int kExitUsage = 2;
 // --check exits as diff does: 1 says that files would change, 2 is trouble.
 constexpr int kExitWouldRewrite = 1;
 constexpr int kExitCheckTrouble = 2;
-
-constexpr const char* kUnnamable = "the path cannot be named on any drive";
 
 // The engine works on Windows-style paths; host paths are converted. When one
 // cannot be, `why` says so: a refused link is named there.
@@ -57,118 +60,6 @@ int Usage(const std::string& error) {
 // A line of a filename list that holds nothing but blanks.
 bool IsBlank(const std::string& line) {
   return line.find_first_not_of(" \t") == std::string::npos;
-}
-
-// The folder of a folder argument in the engine's form, ending with its
-// separator: "C:\site\" for /site, C:\site and C:/site/.
-std::string FolderPrefix(std::string folder) {
-  for (char& c : folder)
-    if (c == '/') c = '\\';
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != ':') folder += '\\';
-  return folder;
-}
-
-// How a folder met in the search of `arg` is shown, ending with its
-// separator: under the argument as the user wrote it, so a host path
-// argument gives host paths ("site/a/"). The names in it are appended as
-// they are.
-std::string DisplayFolder(const std::string& arg, const std::string& prefix,
-                          const std::string& folder) {
-  if (LooksWindowsStyle(arg) || folder.compare(0, prefix.size(), prefix) != 0) return folder;
-  std::string shown = arg;
-  while (!shown.empty() && shown.back() == '/') shown.pop_back();
-  shown += '/';
-  for (size_t i = prefix.size(); i < folder.size(); ++i)
-    shown += folder[i] == '\\' ? '/' : folder[i];
-  return shown;
-}
-
-const char* WhyPassedOver(TPassOverReason reason) {
-  switch (reason) {
-    case TPassOverReason::Unnamable:
-      return kUnnamable;
-    case TPassOverReason::PathTooLong:
-      return "the path is longer than the system takes";
-    case TPassOverReason::FolderChanged:
-      return "the folder was replaced while it was searched";
-    case TPassOverReason::LinkRefused:
-      return "the symbolic link belongs to another user than its target";
-    case TPassOverReason::PseudoFileSystem:
-      return "a kernel interface file system, never searched";
-    case TPassOverReason::Excluded:
-      return "excluded by --exclude";
-    case TPassOverReason::Link:
-      break;
-  }
-  return "a symbolic link";
-}
-
-// What the folder searches passed over. A path met again (by the next mask,
-// or by the file pass and the folder walk) counts once.
-struct PassedOver {
-  std::set<std::string> links;         // not followed
-  std::set<std::string> unsearchable;  // reported on standard error
-  std::set<std::string> kernel;        // on proc, sysfs and the like: skipped, no failure
-};
-
-// Searches a folder argument for the masks and appends its matches to the
-// batch in the order found. Matches that are folders are reported and left
-// out; so are names that cannot be searched. False when the masks are
-// longer than the search takes.
-bool AddFolderMatches(const std::string& arg, const std::string& folder,
-                      const cli::Options& options, std::vector<cli::BatchEntry>& entries,
-                      PassedOver& passed) {
-  if (options.masks.size() > TFileSearch::kMaxSearchFile) return false;
-  std::string prefix = FolderPrefix(folder);
-  TFileSearch search;
-  search.SetSearchFolder(prefix, options.masks);
-  search.RecurseSubFolders = options.recurse;
-  search.FollowLinks = options.followLinks;
-  search.ExcludeNames = options.excludes;
-  // A match's name and whether it is a folder are all the batch takes: a plain
-  // file is not looked at one by one.
-  search.NamesAndKindsOnly = true;
-  search.CollectFilesFound = false;  // the batch keeps the matches
-  // Matches come folder by folder: the folder's shown form is made once.
-  std::string lastFolder, lastShown;
-  search.OnFileFind = [&](std::string fullpath, TSearchRec info) {
-    if (fullpath != lastFolder) {
-      lastShown = DisplayFolder(arg, prefix, fullpath);
-      lastFolder = std::move(fullpath);
-    }
-    std::string shown = lastShown + info.Name;
-    if (info.Attr & platform::faDirectory) {
-      if (!options.quiet)
-        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: a folder\n";
-      return;
-    }
-    std::string path = lastFolder + info.Name;
-    // Only --output-dir places copies.
-    std::string copyName = options.outputDir.empty() ? std::string() : cli::CopyName(path, prefix);
-    entries.push_back({std::move(path), std::move(shown), std::move(copyName)});
-  };
-  search.OnPassOver = [&](std::string fullpath, TSearchRec info, TPassOverReason reason) {
-    std::string path = fullpath + info.Name;
-    // The folder searched may itself be passed over: it is shown as given.
-    std::string shown =
-        path + "\\" == prefix ? arg : DisplayFolder(arg, prefix, fullpath) + info.Name;
-    if (reason == TPassOverReason::Excluded) {
-      return;  // asked for: nothing to tell
-    } else if (reason == TPassOverReason::Link) {
-      passed.links.insert(path);
-    } else if (reason == TPassOverReason::PseudoFileSystem) {
-      if (passed.kernel.insert(path).second && !options.quiet)
-        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: " << WhyPassedOver(reason)
-                  << "\n";
-    } else if (passed.unsearchable.insert(path).second) {
-      std::cerr << "trimwell-cli: " << ForStderr(shown)
-                << ((info.Attr & platform::faDirectory) ? ": could not search: "
-                                                        : ": could not read: ")
-                << WhyPassedOver(reason) << "\n";
-    }
-  };
-  search.Execute();
-  return true;
 }
 
 // Reads a --list or --list0 file, or standard input for "-"; false with
@@ -218,6 +109,12 @@ std::string WhyNotThere(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A search's batch grows to megabytes in small pieces, and its vector moves
+  // as it grows: the heap keeps 16 MiB to spare at its top, so what a move
+  // frees is used again instead of going back to the system and faulting in
+  // anew (a quarter of the pages and a tenth of the time of a 60,000-match
+  // --list-only).
+  mallopt(M_TOP_PAD, 16 << 20);
   cli::Options options;
   std::string error;
   if (!cli::ParseOptions(argc, argv, options, error)) return Usage(error);
@@ -242,6 +139,8 @@ int main(int argc, char** argv) {
   int unread = 0;
   bool searched = false;
   PassedOver passed;
+  // The folders the searches read that need no second read by the sweep.
+  platform::FoldersReadPlain readPlain;
   std::vector<std::string> searchedFolders;  // for --output-dir's checks
   // Files named directly (not found by a search) that are left alone.
   int leftAlone = 0;
@@ -262,14 +161,14 @@ int main(int argc, char** argv) {
       ++leftAlone;
       return;
     }
-    entries.push_back({path, shown, cli::CopyName(path)});
+    entries.push_back({nullptr, path, shown, cli::CopyName(path)});
   };
   for (const std::string& arg : options.paths) {
     std::string why;
     if (std::optional<std::string> path = EnginePath(arg, why)) {
       if (!platform::IsFolder(*path)) {
         addNamed(*path, arg);
-      } else if (AddFolderMatches(arg, *path, options, entries, passed)) {
+      } else if (AddFolderMatches(arg, *path, options, entries, passed, readPlain)) {
         searched = true;
         searchedFolders.push_back(*path);
       } else {
@@ -316,9 +215,9 @@ int main(int argc, char** argv) {
   }
   if (options.listOnly) {
     for (const cli::BatchEntry& entry : entries)
-      std::cout << ForStdout(entry.display) << (options.nullSeparated ? '\0' : '\n');
+      std::cout << ForStdout(entry.display()) << (options.nullSeparated ? '\0' : '\n');
     std::cout << std::flush;
-    int leftovers = cli::SweepAndTell(entries, false, options.quiet, false);
+    int leftovers = cli::SweepAndTell(entries, false, options.quiet, false, &readPlain);
     return unread + leftovers ? kExitFailures : 0;
   }
   if (entries.empty()) {

@@ -46,9 +46,9 @@ bool PlanCopies(std::vector<BatchEntry>& entries, const std::string& shownFolder
     auto [found, added] = byName.try_emplace(entry.copyName, kept.size());
     if (!added) {
       const BatchEntry& first = kept[found->second];
-      auto identity = Identity(entry.path);
-      if (identity && identity == Identity(first.path)) continue;  // one file, met twice
-      error = "--output-dir: " + first.display + " and " + entry.display +
+      auto identity = Identity(entry.path());
+      if (identity && identity == Identity(first.path())) continue;  // one file, met twice
+      error = "--output-dir: " + first.display() + " and " + entry.display() +
               " would both be copied to " + ShownCopy(shownFolder, entry.copyName);
       return false;
     }

@@ -42,7 +42,7 @@ void CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
   size_t workersDone = 0;  // guarded by mutex
   auto work = [&] {
     for (size_t i; !window.Interrupted() && (i = next++) < entries.size();) {
-      CompressResult result = CompressToCopy(entries[i].path, out, entries[i].copyName, compress);
+      CompressResult result = CompressToCopy(entries[i].path(), out, entries[i].copyName, compress);
       {
         std::lock_guard lock(mutex);
         done[i] = {true, std::move(result)};
@@ -78,7 +78,7 @@ void CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
       sums.oldTotal += result.size;
       sums.newTotal += after;
     }
-    window.FileDone(static_cast<int>(i), entries[i].path, result, result.size, after);
+    window.FileDone(static_cast<int>(i), entries[i].path(), result, result.size, after);
   }
   window.ShowReport(kReportTitle, CompressionReportText(sums.oldTotal, sums.newTotal));
 }
@@ -103,13 +103,14 @@ int CopyOut(const Options& options, const std::string& outputDir, std::vector<Ba
   std::set<std::pair<uint64_t, uint64_t>> sources;
   for (const BatchEntry& entry : entries) {
     platform::FileStamp source;
-    if (platform::LookUpFile(entry.path, source)) sources.insert({source.device, source.inode});
+    if (platform::LookUpFile(entry.path(), source)) sources.insert({source.device, source.inode});
   }
   for (const BatchEntry& entry : entries) {
     platform::FileStamp there;
     if (out.LookUp(entry.copyName, there) && sources.count({there.device, there.inode}))
-      return Refuse("--output-dir: the copy of " + entry.display + " would replace a file read (" +
-                    ShownCopy(options.outputDir, entry.copyName) + ")");
+      return Refuse("--output-dir: the copy of " + entry.display() +
+                    " would replace a file read (" + ShownCopy(options.outputDir, entry.copyName) +
+                    ")");
   }
   if (!out.Make(ioError)) {
     std::cerr << "trimwell-cli: --output-dir " << ForStderr(options.outputDir) << ": "

@@ -34,7 +34,7 @@ DiffWindow::DiffWindow(std::vector<BatchEntry> entries, const TerminalSettings& 
     : TerminalWindow(entries, settings), compress_(compress), quiet_(settings.quiet) {
   compress_.dryRun = true;
   compress_.noticeBlocks = false;
-  for (const BatchEntry& entry : entries) shown_.push_back(entry.display);
+  for (const BatchEntry& entry : entries) shown_.push_back(entry.display());
 }
 
 void DiffWindow::FileDone(int index, const std::string& path, const CompressResult& result,

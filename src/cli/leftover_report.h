@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "cli/terminal_window.h"
+#include "platform/files/stale_temporaries.h"
 
 namespace trimwell::cli {
 
 // Sweeps the folders of `entries` and tells, a line each, the temporaries
 // that stay and, when `remove` is false and not `quiet`, those that a run
 // that writes would remove. `clearLine` first clears the progress bar's
-// line. Gives how many stay.
-int SweepAndTell(const std::vector<BatchEntry>& entries, bool remove, bool quiet, bool clearLine);
+// line. `readPlain`, when given, holds folders that a search has just read
+// (stale_temporaries.h). Gives how many stay.
+int SweepAndTell(const std::vector<BatchEntry>& entries, bool remove, bool quiet, bool clearLine,
+                 const platform::FoldersReadPlain* readPlain = nullptr);
 
 }  // namespace trimwell::cli

@@ -140,7 +140,7 @@ TerminalWindow::TerminalWindow(std::vector<BatchEntry> entries, const TerminalSe
 
 bool TerminalWindow::Entry(int index, std::string& path) {
   if (index < 0 || index >= EntryCount()) return false;
-  path = entries_[static_cast<size_t>(index)].path;
+  path = entries_[static_cast<size_t>(index)].path();
   return true;
 }
 
@@ -226,7 +226,7 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
   ++done_;
   if (result.outcome != CompressOutcome::Interrupted) ++processed_;
   bytes_ += result.size;
-  const std::string& shown = entries_[static_cast<size_t>(index)].display;
+  const std::string shown = entries_[static_cast<size_t>(index)].display();
   if (result.outcome == CompressOutcome::WouldRewrite) wouldRewrite_.push_back(shown);
   if (result.outcome == CompressOutcome::Rewritten && result.losesBlock != BlockKind::None)
     ++lostBlocks_;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,9 +13,22 @@
 
 namespace trimwell::cli {
 
+// A searched folder's two texts, each ending with its separator, which its
+// matches share: a batch of a big tree holds each folder's text once.
+struct BatchFolder {
+  std::string path;     // Windows-style
+  std::string display;  // as shown
+};
+
 struct BatchEntry {
-  std::string path;     // Windows-style, what the engine opens
-  std::string display;  // as the user wrote it
+  // The file's Windows-style path, what the engine opens.
+  std::string path() const { return folder ? folder->path + name : name; }
+  // The file as the user wrote it.
+  std::string display() const { return folder ? folder->display + name : shown; }
+
+  std::shared_ptr<const BatchFolder> folder;  // of a match; null for a file named directly
+  std::string name;                           // in `folder`; the whole path of a named file
+  std::string shown;                          // how a named file is shown
   // Where --output-dir puts its copy ("sub/a.html"): its path below the
   // folder searched, or its own name when named directly or in a list.
   std::string copyName;

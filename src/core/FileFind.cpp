@@ -207,8 +207,7 @@ KeptFolder* TFileSearch::Listing(const std::string& folder, const TSearchRec& in
       (!Known(info.FindData) || SameEntry(slot->listing.Opened, info.FindData)))
     return slot.get();
   run.cache.Drop(slot);
-  return &run.cache.Keep(slot, platform::ReadFolder(folder + "*.*", run.Keep(), Detail()),
-                         run.serves);
+  return &run.cache.Keep(slot, ReadFolder(folder + "*.*", run.Keep()), run.serves);
 }
 
 void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, size_t room,
@@ -232,7 +231,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
   if (!passMask.empty()) {
     size_t maskIndex = pattern.maskIndex;
     if (!kept || cut != folder.size()) {
-      own = platform::ReadFolder(path, std::span(&passMask, 1), Detail());
+      own = ReadFolder(path, std::span(&passMask, 1));
       listing = &own;
       maskIndex = 0;
       if (!IsSearchable(own, folder, info)) return;
@@ -254,7 +253,7 @@ void TFileSearch::WalkFolder(const std::string& folder, const TSearchRec& info, 
     run_->Prune(*kept);
     listing = &kept->listing;
   } else {
-    own = platform::ReadFolder(folder + "*.*", {}, Detail());
+    own = ReadFolder(folder + "*.*", {});
     listing = &own;
     if (!IsSearchable(own, folder, info)) return;
   }
@@ -300,6 +299,15 @@ bool TFileSearch::IsSearchable(const platform::FolderListing& listing, const std
   if (!listing.PseudoFileSystem) return true;
   if (OnPassOver) OnPassOver(ParentOf(folder), Detached(info), TPassOverReason::PseudoFileSystem);
   return false;
+}
+
+// Reads the folder that FindFirst(path) enumerates, as the search's entries
+// need, and raises OnFolderRead.
+platform::FolderListing TFileSearch::ReadFolder(const std::string& path,
+                                                std::span<const std::string> masks) {
+  platform::FolderListing listing = platform::ReadFolder(path, masks, Detail());
+  if (OnFolderRead) OnFolderRead(listing);
+  return listing;
 }
 
 bool TFileSearch::IsExcluded(const std::string& name) const {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ enum class TPassOverReason {
 // the folder walk, and once per pattern.
 using TPassOverEvent =
     std::function<void(std::string fullpath, TSearchRec info, TPassOverReason reason)>;
+// Raised for each read of a folder from disk, with what was read (a listing
+// kept for later patterns is not raised again).
+using TFolderReadEvent = std::function<void(const platform::FolderListing& listing)>;
 
 // Splits a search pattern list ("C:\Web\*.htm;*.php;css\*.css") into
 // patterns of a folder part and one mask each. Every later mask is appended
@@ -92,6 +96,7 @@ class TFileSearch {
   TFindFileEvent OnFileFind;
   TChangeFolderEvent OnChangeFolder;
   TPassOverEvent OnPassOver;
+  TFolderReadEvent OnFolderRead;
   // Raised once when a search is over, also after an early stop; not when a
   // handler threw.
   std::function<void(TFileSearch& Sender)> OnFinish;
@@ -157,6 +162,7 @@ class TFileSearch {
                       const TSearchRec& info);
   bool IsSearchable(const platform::FolderListing& listing, const std::string& folder,
                     const TSearchRec& info);
+  platform::FolderListing ReadFolder(const std::string& path, std::span<const std::string> masks);
   bool IsExcluded(const std::string& name) const;
   bool PassesOver(const std::string& folder, const platform::ListedEntry& entry, size_t room);
   platform::EntryDetail Detail() const {

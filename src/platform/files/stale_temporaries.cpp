@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <optional>
@@ -32,16 +30,6 @@
 
 namespace trimwell::platform {
 namespace {
-
-bool IsTemporaryName(const std::string& name) {
-  const size_t prefix = std::strlen(kTemporaryPrefix), suffix = std::strlen(kTemporarySuffix);
-  if (name.size() != prefix + 10 + suffix || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
-      name.compare(prefix + 10, suffix, kTemporarySuffix) != 0)
-    return false;
-  for (size_t i = prefix; i < prefix + 10; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  return true;
-}
 
 const char* const kYourself = "; look at it and remove it yourself";
 const char* const kNoMarks =
@@ -203,8 +191,6 @@ bool SweepOne(int folder, const std::string& name, const std::set<std::string>& 
   return true;
 }
 
-using FolderId = std::pair<uint64_t, uint64_t>;  // device and inode
-
 // A folder that holds files of the run.
 struct RunFolder {
   size_t beside = SIZE_MAX;             // the first path given in it
@@ -305,23 +291,29 @@ void Place(Places& places, const FolderId& id, size_t i, std::string_view name) 
 
 // Places the host path of path `i` by a walk of its own (nothing when it
 // cannot be placed): in the folder that holds it, under its name there, as
-// OpenParentFolder gives them.
-void PlaceOne(Places& places, size_t i, const std::string& host) {
+// OpenParentFolder gives them. A folder of `readPlain` needs no sweep.
+void PlaceOne(Places& places, size_t i, const std::string& host,
+              const FoldersReadPlain& readPlain) {
   UniqueFd folder;
   std::string name;
   IoError error;
   struct stat st;
-  if (OpenParentFolder(host, folder, name, error) && fstat(folder.get(), &st) == 0)
-    Place(places, {st.st_dev, st.st_ino}, i, places.names.emplace_back(std::move(name)));
+  if (OpenParentFolder(host, folder, name, error) && fstat(folder.get(), &st) == 0) {
+    FolderId id(st.st_dev, st.st_ino);
+    Place(places, id, i, places.names.emplace_back(std::move(name)));
+    if (readPlain.count(id)) places.withoutTemporaries.insert(id);
+  }
 }
 
 // Places every path of `hosts`. The folder of several paths is opened once
 // for them all, and read once: a name that it lists as no link, or does not
 // list, stands in that very folder, as OpenParentFolder would find; a link,
-// or a name of unknown kind, is placed by a walk of its own path.
-Places PlaceAll(const HostNames& hosts) {
+// or a name of unknown kind, is placed by a walk of its own path. A folder
+// of `readPlain`, found so by the identity of the folder opened, lists no
+// link and no name of unknown kind: it is not read.
+Places PlaceAll(const HostNames& hosts, const FoldersReadPlain& readPlain) {
   Places places;
-  for (const auto& [i, host] : hosts.alone) PlaceOne(places, i, host);
+  for (const auto& [i, host] : hosts.alone) PlaceOne(places, i, host, readPlain);
   std::set<std::string_view> walked;  // names listed as links or of unknown kind
   for (const HostNames::Folder& folder : hosts.folders) {
     UniqueFd listing;
@@ -336,6 +328,11 @@ Places PlaceAll(const HostNames& hosts) {
             openat(above.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     bool read = listing && fstat(listing.get(), &st) == 0;
+    if (read && readPlain.count({st.st_dev, st.st_ino})) {
+      places.withoutTemporaries.insert({st.st_dev, st.st_ino});
+      for (const auto& [i, name] : folder.names) Place(places, {st.st_dev, st.st_ino}, i, name);
+      continue;
+    }
     UniqueDir dir = read ? OpenDirStream(std::move(listing)) : UniqueDir();
     std::vector<std::string> odd;
     bool temporaries = false;
@@ -352,7 +349,7 @@ Places PlaceAll(const HostNames& hosts) {
       if (dir && !walked.count(name))
         Place(places, {st.st_dev, st.st_ino}, i, name);
       else
-        PlaceOne(places, i, folder.host + "/" + std::string(name));
+        PlaceOne(places, i, folder.host + "/" + std::string(name), readPlain);
     }
   }
   return places;
@@ -361,8 +358,9 @@ Places PlaceAll(const HostNames& hosts) {
 }  // namespace
 
 std::vector<LeftTemporary> SweepStaleTemporaries(std::span<const std::string_view> paths,
-                                                 const CompactionsOf& compactions, bool remove) {
-  Places places = PlaceAll(HostNamesOf(paths));
+                                                 const CompactionsOf& compactions, bool remove,
+                                                 const FoldersReadPlain* readPlain) {
+  Places places = PlaceAll(HostNamesOf(paths), readPlain ? *readPlain : FoldersReadPlain());
   // The folders in the order of their first paths, so they are told in it.
   std::vector<std::pair<FolderId, const RunFolder*>> folders;
   for (const auto& [id, folder] : places.folders) folders.emplace_back(id, &folder);

@@ -11,10 +11,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trimwell::platform {
@@ -33,6 +36,14 @@ struct LeftTemporary {
 // options that changes the compacted bytes.
 using CompactionsOf = std::function<std::vector<std::string>(std::string_view old)>;
 
+// A folder's identity: its device and inode.
+using FolderId = std::pair<uint64_t, uint64_t>;
+// Folders that a search read a moment before the sweep, each listing every
+// entry with a known kind other than a symbolic link, and no temporary's
+// name (IsTemporaryName). A folder of the run that the sweep opens itself
+// and finds to be one of them, by its identity, is not read a second time.
+using FoldersReadPlain = std::set<FolderId>;
+
 // Sweeps the folders of `paths` (Windows-style file paths), each once, and
 // gives what stays there. A temporary goes when nobody works on it (no
 // running instance holds it, no other program has it open for writing or
@@ -40,8 +51,10 @@ using CompactionsOf = std::function<std::vector<std::string>(std::string_view ol
 // that very file, or bytes whose compaction under some option set is, byte
 // for byte, what one of `paths` in that folder holds now. With `remove`
 // false nothing is removed, and what would be is given too, not staying.
+// `readPlain`, when given, spares the reads of those folders.
 std::vector<LeftTemporary> SweepStaleTemporaries(std::span<const std::string_view> paths,
-                                                 const CompactionsOf& compactions, bool remove);
+                                                 const CompactionsOf& compactions, bool remove,
+                                                 const FoldersReadPlain* readPlain = nullptr);
 // The same for paths held as strings.
 std::vector<LeftTemporary> SweepStaleTemporaries(const std::vector<std::string>& paths,
                                                  const CompactionsOf& compactions, bool remove);

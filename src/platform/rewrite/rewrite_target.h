@@ -27,6 +27,18 @@ inline constexpr const char* kTemporaryMarker = "user.trimwell.temporary";
 inline constexpr const char* kTemporaryPrefix = ".trimwell-new-text-";
 inline constexpr const char* kTemporarySuffix = ".tmp";
 
+// Whether `name` is a temporary file's: kTemporaryPrefix, ten digits,
+// kTemporarySuffix.
+inline bool IsTemporaryName(std::string_view name) {
+  const std::string_view prefix = kTemporaryPrefix, suffix = kTemporarySuffix;
+  if (name.size() != prefix.size() + 10 + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix))
+    return false;
+  for (size_t i = prefix.size(); i < prefix.size() + 10; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
 FileStamp StampOf(const struct stat& st);
 bool SameFile(const struct stat& a, const struct stat& b);
 // The marker value a file with this status carries.

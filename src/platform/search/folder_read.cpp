@@ -1,10 +1,13 @@
 #include "platform/search/folder_read.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <iterator>
 
 #include "platform/base/ascii.h"
 #include "platform/base/pseudo_file_systems.h"
+#include "platform/rewrite/rewrite_target.h"
 
 namespace trimwell::platform {
 namespace {
@@ -66,9 +69,12 @@ FolderListing ReadFolder(const std::string& path, std::span<const std::string> m
   kinds.clear();
   std::vector<uint64_t> classes;
   for (size_t k = 0; k < masks.size() && k < 64; ++k) classes.push_back(CharClasses(masks[k]));
+  bool linkOrTemporary = false;
   bool complete = ReadNames(
       fd.get(),
       [&](std::string_view name, unsigned char type) {
+        linkOrTemporary =
+            linkOrTemporary || type == DT_LNK || type == DT_UNKNOWN || IsTemporaryName(name);
         bool dot = IsDotName(name), folder = MayBeFolder(type);
         uint64_t bits = MaskBitsOf(name, masks, classes);
         if (!dot && !folder && bits == 0 && !MatchesMaskPast64(name, masks)) return;
@@ -85,6 +91,7 @@ FolderListing ReadFolder(const std::string& path, std::span<const std::string> m
     return listing;
   }
   listing.Opened = IdentityOf(fd.get());
+  listing.MayHoldLinkOrTemporary = linkOrTemporary;
   size_t kept = 0;
   for (size_t i = 0; i < read.size(); ++i) {
     ListedEntry& entry = read[i];

@@ -32,6 +32,10 @@ struct FolderListing {
   // The folder is on a kernel interface file system (proc, sysfs...; see
   // pseudo_file_systems.h): it is not read, and Error says access denied.
   bool PseudoFileSystem = false;
+  // False when the folder was read whole and listed every entry with a known
+  // kind other than a symbolic link, and none under a temporary file's name
+  // (IsTemporaryName): the sweep of stale temporaries may take that from here.
+  bool MayHoldLinkOrTemporary = true;
   std::vector<ListedEntry> Entries;  // in name order
 };
 
