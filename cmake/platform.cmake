@@ -77,6 +77,7 @@ trimwell_platform_room(files USES base rewrite drives SOURCES
   src/platform/files/files.cpp
   src/platform/files/output_folder.cpp
   src/platform/files/rewrite_group.cpp
+  src/platform/files/run_folders.cpp
   src/platform/files/stale_temporaries.cpp
 )
 
