@@ -55,6 +55,7 @@ set_target_properties(trimwell_controls PROPERTIES AUTOMOC ON)
 add_library(trimwell_forms STATIC
   src/forms/aboutform.cpp
   src/forms/artwork.cpp
+  src/forms/command_line_files.cpp
   src/forms/dir.cpp
   src/forms/glyphs.cpp
   src/forms/main_batch_window.h
@@ -68,7 +69,7 @@ set_target_properties(trimwell_forms PROPERTIES AUTOMOC ON)
 qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
   art/trimwell.png art/trimwell-64.png art/logo.bmp art/key.jpg art/check.bmp art/cross.bmp)
 
-add_executable(trimwell src/app/main.cpp)
+add_executable(trimwell src/app/main.cpp src/app/command_line.cpp)
 target_link_libraries(trimwell PRIVATE trimwell_forms)
 target_compile_definitions(trimwell PRIVATE TRIMWELL_VERSION="${PROJECT_VERSION}")
 install(TARGETS trimwell RUNTIME DESTINATION bin COMPONENT desktop)
@@ -119,6 +120,8 @@ if(TRIMWELL_TESTS)
     tests/gui_drive_selector_test.cpp
     tests/gui_folder_controls_paint_test.cpp
     tests/gui_add_directory_test.cpp
+    tests/gui_command_line_test.cpp
+    src/app/command_line.cpp
   )
   find_package(Qt6 REQUIRED COMPONENTS Test)
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms trimwell_offscreen_notes Qt6::Test
