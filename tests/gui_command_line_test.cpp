@@ -125,8 +125,11 @@ TEST_F(CommandLineFilesTest, AFolderIsSearchedWithTheStoredMasksAndSubFolderChoi
 }
 
 TEST_F(CommandLineFilesTest, ANameThatCannotBeAddedIsToldWithItsReasonAndTheNextOneFollows) {
+  // Masks longer than a search takes, which Add Directory refuses too.
+  const std::string masks = "*.htm" + std::string(260, ';');
+  drive.Write("settings.ini", "[Options]\r\nFileMask=" + masks + "\r\n");
   AddNamed({drive.Host("missing.htm"), drive.Host("back\\slash.htm"), "", drive.Host("one.htm"),
-            drive.Host("gone/site")});
+            drive.Host("gone/site"), drive.Host("site")});
   ExpectList({drive.Win("one.htm")}, false);
   std::vector<std::string> told;
   for (const vcl::BoxRequest& box : boxes) {
@@ -141,6 +144,9 @@ TEST_F(CommandLineFilesTest, ANameThatCannotBeAddedIsToldWithItsReasonAndTheNext
                     " cannot be added: the path cannot be named on any drive.",
                 "An empty name cannot be added.",
                 "The file " + drive.Host("gone/site") + " cannot be added: it does not exist.",
+                "The folder " + drive.Host("site") +
+                    " cannot be searched: the stored file mask is 265 characters long; it may "
+                    "hold at most 255 characters.",
             }));
 }
 
