@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <functional>
 
 #include "forms/run_details.h"
 #include "gui_fixture.h"
+#include "private_mounts.h"
 
 namespace trimwell::test {
 namespace {
@@ -223,6 +225,29 @@ TEST_F(RunChoicesTest, AnOldOrBrokenSettingsFileRunsAsBefore) {
     EXPECT_EQ(drive.Read("pre.htm"), "<pre>\r\nx\r\n</pre>\r\ny\r\n");
     EXPECT_EQ(Settings(), stored);
   }
+}
+
+// A choice that cannot be stored is told, and holds for the runs of this
+// window all the same.
+TEST_F(RunChoicesTest, AChoiceThatCannotBeStoredIsToldAndStillHolds) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  std::filesystem::create_directory(drive.Host("conf"));
+  drive.Write("conf/settings.ini", "[Options]\r\nSubDirectories=True\r\n");
+  const std::string conf = drive.Host("conf");
+  ASSERT_EQ(mount(conf.c_str(), conf.c_str(), nullptr, MS_BIND, nullptr), 0);
+  ASSERT_EQ(mount(nullptr, conf.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  form->SettingsIni = std::make_unique<SettingsIni>(drive.Win("conf\\settings.ini"));
+
+  form->LineEndsLf1->trigger();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Unable to write to " + drive.Win("conf\\settings.ini"));
+  EXPECT_EQ(boxes[0].icon, vcl::BoxIcon::Error);
+  EXPECT_EQ(LineEndsChecked(), form->LineEndsLf1);
+  drive.Write("a.htm", kLoose);
+  Run({"a.htm"});
+  EXPECT_EQ(drive.Read("a.htm"), "<p>\ntext\n");
+  EXPECT_EQ(drive.Read("conf/settings.ini"), "[Options]\r\nSubDirectories=True\r\n");
+  umount(conf.c_str());
 }
 
 }  // namespace
