@@ -61,6 +61,8 @@ add_library(trimwell_forms STATIC
   src/forms/main_batch_window.h
   src/forms/mainform.cpp
   src/forms/mainform_controls.cpp
+  src/forms/run_choices.cpp
+  src/forms/run_details.cpp
   src/forms/splashscreen.cpp
 )
 target_link_libraries(trimwell_forms PUBLIC trimwell_controls trimwell_vcl trimwell_core)
@@ -128,6 +130,7 @@ if(TRIMWELL_TESTS)
     tests/gui_add_directory_test.cpp
     tests/gui_command_line_test.cpp
     src/app/command_line.cpp
+    tests/gui_run_choices_test.cpp
   )
   find_package(Qt6 REQUIRED COMPONENTS Test)
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms trimwell_offscreen_notes Qt6::Test
