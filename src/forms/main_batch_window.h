@@ -53,13 +53,16 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
   ProgressSink& Progress() override { return *this; }
   void ProcessMessages() override { vcl::Application::ProcessMessages(); }
   bool Confirm(const std::string& title, const std::string& text) override {
-    return vcl::MessageBox(text, title, vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) ==
-           vcl::BoxResult::Yes;
+    bool yes = vcl::MessageBox(text, title, vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) ==
+               vcl::BoxResult::Yes;
+    if (yes) form_.ShowRunControls(true);
+    return yes;
   }
   void ShowReport(const std::string& title, const std::string& text) override {
     form_.ListBox1->ScrollToCaret();
     vcl::MessageBox(text, title, vcl::BoxIcon::None, vcl::BoxButtons::Ok);
   }
+  bool Interrupted() override { return form_.StopAsked(); }
 
  private:
   void SetMaximum(int maximum) override { form_.ProgressBar1->SetMax(maximum); }

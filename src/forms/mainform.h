@@ -20,6 +20,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 
 namespace trimwell {
 
@@ -56,6 +57,8 @@ class TMain : public QMainWindow {
   QAction* Savefilelistas1;
   std::unique_ptr<vcl::FileDialog> OpenDialog2;
   std::unique_ptr<vcl::FileDialog> SaveDialog1;
+  // Shown only while a batch run goes: ends it after the file in hand.
+  vcl::SpeedButton* StopButton;
 
   // The settings store (see settings_location.h), created when the window is shown.
   std::unique_ptr<trimwell::SettingsIni> SettingsIni;
@@ -87,6 +90,10 @@ class TMain : public QMainWindow {
 
   // The batch run over the file list ("Compress All").
   void CompressAll();
+  // What a confirmed run adds to the window until it ends: StopButton and
+  // the Escape key, which ask it to stop after the file in hand.
+  void ShowRunControls(bool running);
+  bool StopAsked() const { return stopAsked_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -100,10 +107,14 @@ class TMain : public QMainWindow {
   // Made once, by the constructor (mainform_controls.cpp).
   void CreateControls();
   void CreateMenus();
+  void CreateKeys();  // mainform_keys.cpp, with what a run adds
+  void PopupListMenuAtCaret();
 
   vcl::FrameFit frameFit_;     // the start and smallest outer size, frame included
   int runDepth_ = 0;           // batch runs in progress (they let events through)
   bool closePending_ = false;  // a close asked for during a run
+  bool stopAsked_ = false;     // the run in progress is to end after the file in hand
+  QShortcut* stopKey_;         // Escape, while a run goes
   // Paints the window at most once a frame while a run changes it per file.
   vcl::FramePacer* pacer_;
 };
