@@ -134,7 +134,7 @@ rm -rf "$site"
 mkdir -p "$site/more" "$site/many"
 loose='<html>\n  <body>\n\n    <p>Hello</p>\n  </body>\n</html>\n'
 for f in index.html about.asp more/a.htm more/b.php; do printf "$loose" >"$site/$f"; done
-many=4000
+many=10000
 (
   cd "$site/many"
   for ((i = 0; i < many; i++)); do printf "$loose" >"p$i.html"; done
@@ -247,7 +247,7 @@ xdotool key ctrl+Return
 next_box Confirmation "$questions"
 xdotool key Return
 gone '^Confirmation$'
-sleep 0.3
+sleep 0.1  # the window manager gives the keyboard back to the main window
 xdotool key Escape
 next_box 'Compression Report' "$reports"
 # The files' sizes in list order: the first ones compacted, the rest not.
