@@ -19,6 +19,7 @@ scripts/test_package.sh
 
 # The desktop program end to end, in real windows on a virtual X screen.
 scripts/test_real_window.sh
+scripts/test_keyboard.sh
 scripts/test_minimise.sh
 # The desktop program on a Wayland desktop (headless sway), with and without XWayland.
 scripts/test_wayland.sh

@@ -63,6 +63,7 @@ add_library(trimwell_forms STATIC
   src/forms/mainform_controls.cpp
   src/forms/run_choices.cpp
   src/forms/run_details.cpp
+  src/forms/mainform_keys.cpp
   src/forms/splashscreen.cpp
 )
 target_link_libraries(trimwell_forms PUBLIC trimwell_controls trimwell_vcl trimwell_core)
@@ -116,6 +117,7 @@ if(TRIMWELL_TESTS)
     tests/gui_file_list_test.cpp
     tests/gui_main_window_test.cpp
     tests/gui_compress_test.cpp
+    tests/gui_keyboard_test.cpp
     tests/gui_splash_test.cpp
     tests/jpeg_picture_test.cpp
     tests/gui_about_test.cpp

@@ -309,15 +309,15 @@ TEST_F(AboutCommandTest, EachAboutIsANewBoxFreedAtItsClose) {
   EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(AboutCommandTest, EnterClosesTheBoxAndEscDoesNot) {
-  for (int enter : {Qt::Key_Return, Qt::Key_Enter}) {
+TEST_F(AboutCommandTest, EnterOrEscapeClosesTheBox) {
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QPointer<TAbout> shown;
     RunAbout([&](TAbout& box) {
-      PressKey(box, Qt::Key_Escape);
-      QApplication::processEvents();
-      EXPECT_TRUE(box.isVisible());
-      PressKey(box, enter);
-      EXPECT_FALSE(box.isVisible());
+      shown = &box;
+      PressKey(box, key);
+      EXPECT_FALSE(box.isVisible()) << key;
     });
+    EXPECT_TRUE(shown.isNull()) << key;  // freed, as by its OK button
   }
 }
 

@@ -306,6 +306,69 @@ TEST_F(CompressAllTest, DeleteAllDuringTheRunEndsItWithTheReportOfTheFilesDone) 
   ExpectList({kPlaceholder}, true);
 }
 
+// Compress All pressed while a run lets events through (by its button or
+// its key) starts no run inside the run: no second question, one report.
+TEST_F(CompressAllTest, CompressAllDuringTheRunDoesNothing) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  for (const char* name : {"a.htm", "b.htm"}) drive.Write(name, kLoose);
+  Add({"a.htm", "b.htm"});
+  RunWatcher watcher(*form, [&](const std::string& status) {
+    if (status != "1/2") return;
+    form->SpeedButton3->click();
+    QTest::keyClick(form->ListBox1, Qt::Key_Return, Qt::ControlModifier);
+  });
+  Run();
+
+  EXPECT_EQ(watcher.statuses, (std::vector<std::string>{"1/2", "2/2"}));
+  ASSERT_EQ(boxes.size(), 2u);  // the question and the report
+  EXPECT_EQ(boxes[0].text, kQuestion);
+  EXPECT_EQ(LastBox().text,
+            "Total old size: 38 bytes\rTotal new size: 22 bytes\rCompression percentage: 42%");
+}
+
+// Escape, or the Stop button that shows only while a run goes, ends the run
+// after the file in hand: the report counts the files done, and the rest
+// are left as they were. The next run goes through again.
+TEST_F(CompressAllTest, EscapeOrStopEndsTheRunAfterTheFileInHand) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const std::vector<std::string> names = {"a.htm", "b.htm", "c.htm"};
+  const std::function<void()> stops[] = {
+      [&] { QTest::keyClick(form->ListBox1, Qt::Key_Escape); },
+      [&] {
+        EXPECT_TRUE(form->StopButton->isVisible());
+        form->StopButton->click();
+      },
+  };
+  for (const auto& stop : stops) {
+    boxes.clear();
+    form->ShowPlaceholder();
+    for (const std::string& name : names) drive.Write(name, kLoose);
+    Add(names);
+    EXPECT_FALSE(form->StopButton->isVisible());
+    RunWatcher watcher(*form, [&](const std::string& status) {
+      if (status == "2/3") stop();
+    });
+    Run();
+
+    EXPECT_EQ(watcher.statuses, (std::vector<std::string>{"1/3", "2/3"}));
+    EXPECT_EQ(drive.Read("a.htm"), kTight);
+    EXPECT_EQ(drive.Read("b.htm"), kTight);
+    EXPECT_EQ(drive.Read("c.htm"), kLoose);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(LastBox().title, "Compression Report");
+    EXPECT_EQ(LastBox().text,
+              "Total old size: 38 bytes\rTotal new size: 22 bytes\rCompression percentage: 42%");
+    EXPECT_EQ(form->ProgressBar1->Position(), 0);
+    EXPECT_FALSE(form->StopButton->isVisible());
+  }
+  // Escape outside a run stops nothing later on.
+  QTest::keyClick(form->ListBox1, Qt::Key_Escape);
+  Run();
+  EXPECT_EQ(drive.Read("c.htm"), kTight);
+}
+
 TEST_F(CompressAllTest, ClosingDuringTheRunWaitsForItsEnd) {
   drive.Write("a.htm", kLoose);
   Add({"a.htm", "a.htm"});

@@ -14,7 +14,12 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "gui_fixture.h"
+#include "second_user.h"
 
 namespace trimwell::test {
 namespace {
@@ -236,6 +241,12 @@ TEST_F(FileListTest, LoadReplacesTheListWithTheFilesLines) {
       {"NUL ends the text", "a\r\nb\0c\r\nd\r\n"s, {"a", "b"}, false},
       {"no lines", "", {ph}, true},
       {"NUL first", "\0a\r\n"s, {ph}, true},
+      // Host paths are listed as dropped files are; Windows-style entries,
+      // relative ones and "//" names stay as written.
+      {"host paths",
+       drive.Host("s/a.htm") + "\r\n" + drive.Win("a.htm") + "\r\nrel/b.htm\r\n//h/c\r\n",
+       {drive.Win("s/a.htm"), drive.Win("a.htm"), "rel/b.htm", "//h/c"},
+       false},
       {"placeholder first", ph + "\r\nC:\\a.htm\r\n", {ph, "C:\\a.htm"}, true},
   };
   for (const LoadCase& c : cases) {
@@ -292,6 +303,57 @@ TEST_F(FileListTest, SavedListLoadsBackAndAFailedLoadLeavesTheList) {
   EXPECT_EQ(boxes[0].buttons, vcl::BoxButtons::Ok);
   EXPECT_EQ(boxes[0].text.rfind("Cannot open file \"" + drive.Win("none.list") + "\". ", 0), 0u)
       << boxes[0].text;
+}
+
+// A name refused for a link that another user planted says so, naming the
+// link: dropped (the next name still follows), chosen to add (the others
+// chosen are added), or chosen as a list to load (the list stays).
+TEST_F(FileListTest, ARefusedNameSaysWhyAndNamesTheLink) {
+  std::filesystem::create_directory(drive.Host("real"));
+  ASSERT_EQ(symlink("real", drive.Host("link").c_str()), 0);
+  ASSERT_EQ(lchown(drive.Host("link").c_str(), kNobody, kNobody), 0);
+  const std::string why =
+      "the symbolic link \"" + drive.Host("link") + "\" belongs to another user than its target";
+
+  Drop({drive.Host("link/a.htm"), drive.Host("b.htm")});
+  ExpectList({drive.Win("b.htm")}, false);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "The dropped file " + drive.Host("link/a.htm") + " cannot be added: " + why + ".");
+
+  choices.push_back(std::vector<std::string>{drive.Host("c.htm"), drive.Host("link/d.htm")});
+  form->Files1->trigger();
+  ExpectList({drive.Win("b.htm"), drive.Win("c.htm")}, false);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Cannot add file \"" + drive.Host("link/d.htm") + "\": " + why + ".");
+  EXPECT_EQ(boxes[1].icon, BoxIcon::Error);
+
+  choices.push_back(std::vector<std::string>{drive.Host("link/in.list")});
+  form->Loadfilelist1->trigger();
+  ExpectList({drive.Win("b.htm"), drive.Win("c.htm")}, false);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].text, "Cannot open file \"" + drive.Host("link/in.list") + "\": " + why + ".");
+}
+
+// Where an entry is cut at the list's edge, the pointer resting on it shows
+// it whole; on an entry that fits, the hint names the caret's entry.
+TEST_F(FileListTest, HintNamesACutEntryWholeUnderThePointer) {
+  const std::string longName = std::string(120, 'x') + ".htm";
+  Add({"a.htm", longName, "b.htm"});
+  form->ListBox1->SetItemIndex(2);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->ListBox1->EntryCut(1));
+  ASSERT_FALSE(form->ListBox1->EntryCut(0));
+  QWidget* viewport = form->ListBox1->viewport();
+  auto hintOver = [&](int row) {
+    QPoint at = form->ListBox1->visualRect(form->ListBox1->model()->index(row, 0)).center();
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    return form->ListBox1->toolTip().toStdString();
+  };
+  EXPECT_EQ(hintOver(1), drive.Win(longName));
+  EXPECT_EQ(hintOver(0), drive.Win("b.htm"));
 }
 
 TEST_F(FileListTest, HintShowsTheCaretsEntryAndKeepsItOverThePlaceholder) {

@@ -47,8 +47,10 @@ TEST_F(MainWindowLayoutTest, StartsAsLaidOut) {
   EXPECT_EQ(form->SpeedButton2->geometry(), QRect(30, 2, 25, 22));
   EXPECT_EQ(form->SpeedButton3->geometry(), QRect(60, 2, 80, 22));
   EXPECT_EQ(form->SpeedButton3->text(), "Compress All");
+  // Tab reaches the buttons; a click does not move the focus to them.
   for (const QWidget* b : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3})
-    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
+  EXPECT_FALSE(form->StopButton->isVisible());
   EXPECT_EQ(form->Panel2->width(), 70);
   EXPECT_EQ(form->Panel2->geometry().right(), form->Panel1->width() - 1);
   EXPECT_EQ(form->ProgressBar1->geometry().right() + 1, form->Panel2->x());
@@ -89,17 +91,19 @@ TEST_F(MainWindowLayoutTest, MenusCarryTheirCaptions) {
   // "Del" is shown only; it binds no key.
   EXPECT_TRUE(form->Deleteselected1->shortcut().isEmpty());
 
-  // The buttons open their menus where the mouse cursor is.
-  QCursor::setPos(QPoint(120, 90));
+  // Clicked, the buttons open their menus where the mouse cursor is.
+  const QPoint onPlus = form->SpeedButton1->mapToGlobal(QPoint(3, 4));
+  QCursor::setPos(onPlus);
   form->SpeedButton1->click();
   EXPECT_TRUE(form->PopupMenu1->isVisible());
-  EXPECT_EQ(form->PopupMenu1->pos(), QPoint(120, 90));
+  EXPECT_EQ(form->PopupMenu1->pos(), onPlus);
   form->PopupMenu1->hide();
   Add({"a"});
-  QCursor::setPos(QPoint(140, 100));
+  const QPoint onMinus = form->SpeedButton2->mapToGlobal(QPoint(20, 17));
+  QCursor::setPos(onMinus);
   form->SpeedButton2->click();
   EXPECT_TRUE(form->PopupMenu2->isVisible());
-  EXPECT_EQ(form->PopupMenu2->pos(), QPoint(140, 100));
+  EXPECT_EQ(form->PopupMenu2->pos(), onMinus);
   form->PopupMenu2->hide();
 }
 

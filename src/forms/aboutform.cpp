@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -227,15 +226,6 @@ void TAbout::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   vcl::CentreOnScreenOnceFramed(this);
-}
-
-void TAbout::keyPressEvent(QKeyEvent* event) {
-  // The box has no cancel button, so Esc leaves it open.
-  if (event->matches(QKeySequence::Cancel)) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 }  // namespace trimwell

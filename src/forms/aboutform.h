@@ -42,13 +42,12 @@ class TAbout : public QDialog {
   void Label5Click(QObject* Sender);
   void Label7Click(QObject* Sender);
 
-  // Every way of ending the box (its OK button, Enter, a close by the window
+  // Every way of ending the box (its OK button, Enter, Escape, a close by the window
   // manager) comes here; the close action decides whether the box frees itself.
   void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateControls();

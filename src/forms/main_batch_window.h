@@ -54,8 +54,10 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
   ProgressSink& Progress() override { return *this; }
   void ProcessMessages() override { vcl::Application::ProcessMessages(); }
   bool Confirm(const std::string& title, const std::string& text) override {
-    return vcl::MessageBox(text, title, vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) ==
-           vcl::BoxResult::Yes;
+    bool yes = vcl::MessageBox(text, title, vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) ==
+               vcl::BoxResult::Yes;
+    if (yes) form_.ShowRunControls(true);
+    return yes;
   }
   void ShowReport(const std::string& title, const std::string& text) override {
     form_.ListBox1->ScrollToCaret();
@@ -76,6 +78,7 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
     if (result.outcome == CompressOutcome::Rewritten && result.losesBlock != BlockKind::None)
       ++run_.lostIndentation;
   }
+  bool Interrupted() override { return form_.StopAsked(); }
 
  private:
   void SetMaximum(int maximum) override { form_.ProgressBar1->SetMax(maximum); }

@@ -57,6 +57,23 @@ bool Ask(const char* question) {
                          vcl::BoxButtons::YesNo) == vcl::BoxResult::Yes;
 }
 
+// Where a button's menu opens: at the pointer for a click; below the button
+// when it was pressed from the keyboard, the pointer being elsewhere.
+QPoint MenuPoint(const QWidget& button) {
+  const QPoint pointer = QCursor::pos();
+  if (button.rect().contains(button.mapFromGlobal(pointer))) return pointer;
+  return button.mapToGlobal(QPoint(0, button.height()));
+}
+
+// Names each file the dialog left out, and why: "Cannot open file ...".
+void ThrowIfRefused(const vcl::FileDialog& dialog, const char* cannot) {
+  std::string text;
+  for (const vcl::FileDialog::Refusal& refused : dialog.Refused())
+    text += (text.empty() ? "" : "\r") + std::string(cannot) + " file \"" + refused.hostPath +
+            "\": " + refused.reason + ".";
+  if (!text.empty()) throw std::runtime_error(text);
+}
+
 }  // namespace
 
 TMain::TMain(QWidget* parent) : QMainWindow(parent), frameFit_(kOuterSize) {
@@ -66,6 +83,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), frameFit_(kOuterSize) {
   setAcceptDrops(true);
   CreateControls();
   CreateMenus();
+  CreateKeys();
   setMinimumSize(kOuterSize);
   resize(kOuterSize);
   setWindowTitle(kProductCaption);
@@ -125,11 +143,11 @@ void TMain::FormClose(QObject*, vcl::CloseAction&) {
 }
 
 void TMain::SpeedButton1Click(QObject*) {
-  PopupMenu1->popup(QCursor::pos());
+  PopupMenu1->popup(MenuPoint(*SpeedButton1));
 }
 
 void TMain::SpeedButton2Click(QObject*) {
-  PopupMenu2->popup(QCursor::pos());
+  PopupMenu2->popup(MenuPoint(*SpeedButton2));
 }
 
 void TMain::SpeedButton3Click(QObject*) {
@@ -159,8 +177,8 @@ void TMain::Directory1Click(QObject*) {
 }
 
 void TMain::Files1Click(QObject*) {
-  if (!OpenDialog1->Execute(this)) return;
-  AddFilePaths(OpenDialog1->Files());
+  if (OpenDialog1->Execute(this)) AddFilePaths(OpenDialog1->Files());
+  ThrowIfRefused(*OpenDialog1, "Cannot add");
 }
 
 void TMain::WMDropFiles(QDropEvent* Msg) {
@@ -173,8 +191,8 @@ void TMain::WMDropFiles(QDropEvent* Msg) {
     try {
       // The whole name is taken, however long: a shortened path would name
       // another file or none.
-      std::optional<std::string> path = platform::ToWindowsPath(hostPath);
-      if (!path) throw std::runtime_error("its name cannot be written as a Windows path");
+      std::optional<std::string> path = vcl::WindowsPathOf(hostPath, why);
+      if (!path) throw std::runtime_error(why);
       AddFilePaths({*path});
       continue;
     } catch (const std::exception& e) {
@@ -206,19 +224,34 @@ void TMain::ListBox1KeyDown(QObject*, int& Key, Qt::KeyboardModifiers) {
   if (Key == Qt::Key_Delete && !PlaceholderShown()) Deleteselected1->trigger();
 }
 
-void TMain::ListBox1MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+void TMain::ListBox1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y) {
   if (PlaceholderShown() || ListBox1->ItemIndex() < 0) return;
-  ListBox1->setToolTip(vcl::ScreenName(ListBox1->Item(ListBox1->ItemIndex())));
+  // An entry cut at the list's edge is named whole while the pointer is on
+  // it; elsewhere the hint names the caret's entry.
+  int row = ListBox1->indexAt(QPoint(X, Y)).row();
+  if (row < 0 || !ListBox1->EntryCut(row)) row = ListBox1->ItemIndex();
+  ListBox1->setToolTip(vcl::ScreenName(ListBox1->Item(row)));
 }
 
 void TMain::Loadfilelist1Click(QObject*) {
-  if (!OpenDialog2->Execute(this)) return;
+  bool chosen = OpenDialog2->Execute(this);
+  ThrowIfRefused(*OpenDialog2, "Cannot open");
+  if (!chosen) return;
   std::string name = OpenDialog2->FileName();
   std::vector<std::string> entries;
   platform::IoError error;
   // Read before the list is cleared, so a failed load leaves it as it was.
   if (!LoadFilenameList(name, entries, error))
     throw std::runtime_error("Cannot open file \"" + name + "\". " + error.message);
+  // A list written by hand or by another program may name files by their
+  // host paths ("/tmp/site/a.html"); they are listed Windows-style, as a
+  // dropped file is, so one file never shows in two forms. Windows-style
+  // entries, "//" names and a host path with no Windows form stay as written.
+  for (std::string& entry : entries) {
+    if (entry.empty() || entry[0] != '/' || entry.rfind("//", 0) == 0) continue;
+    std::string ignored;
+    if (std::optional<std::string> path = vcl::WindowsPathOf(entry, ignored)) entry = *path;
+  }
   ListBox1->Clear();
   for (const std::string& entry : entries) ListBox1->Add(entry);
   if (ListBox1->Count() == 0) ShowPlaceholder();
@@ -228,7 +261,9 @@ void TMain::Loadfilelist1Click(QObject*) {
 }
 
 void TMain::Savefilelistas1Click(QObject*) {
-  if (!SaveDialog1->Execute(this)) return;
+  bool chosen = SaveDialog1->Execute(this);
+  ThrowIfRefused(*SaveDialog1, "Cannot create");
+  if (!chosen) return;
   std::string name = SaveDialog1->FileName();
   platform::IoError error;
   if (!SaveFilenameList(name, ListBox1->Items(), error))
@@ -236,6 +271,9 @@ void TMain::Savefilelistas1Click(QObject*) {
 }
 
 void TMain::CompressAll() {
+  // One run at a time: Compress All, pressed while a run lets events
+  // through, does nothing.
+  if (runDepth_ > 0) return;
   // While the run lets events through, a close request waits for its end.
   struct RunScope {
     TMain& form;
@@ -245,6 +283,7 @@ void TMain::CompressAll() {
     }
     ~RunScope() {
       if (--form.runDepth_ > 0) return;
+      form.ShowRunControls(false);
       form.pacer_->SetPacing(false);
       form.ListBox1->ScrollToCaret();  // also when an error ended the run before its report
       if (form.closePending_) {

@@ -22,6 +22,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 
 namespace trimwell {
 
@@ -66,6 +67,8 @@ class TMain : public QMainWindow {
   QAction* KeepBlocks1;
   QAction* RunDetails1;
   RunOutcomes LastRun;  // what the last run that reached its report did
+  // Shown only while a batch run goes: ends it after the file in hand.
+  vcl::SpeedButton* StopButton;
 
   // The settings store (see settings_location.h), created when the window is shown.
   std::unique_ptr<trimwell::SettingsIni> SettingsIni;
@@ -102,6 +105,10 @@ class TMain : public QMainWindow {
 
   // The batch run over the file list ("Compress All").
   void CompressAll();
+  // What a confirmed run adds to the window until it ends: StopButton and
+  // the Escape key, which ask it to stop after the file in hand.
+  void ShowRunControls(bool running);
+  bool StopAsked() const { return stopAsked_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -119,10 +126,14 @@ class TMain : public QMainWindow {
   // The choices as settings.ini holds them, read when the window is shown.
   void ReadRunChoices();
   CompressOptions RunOptions() const;
+  void CreateKeys();  // mainform_keys.cpp, with what a run adds
+  void PopupListMenuAtCaret();
 
   vcl::FrameFit frameFit_;     // the start and smallest outer size, frame included
   int runDepth_ = 0;           // batch runs in progress (they let events through)
   bool closePending_ = false;  // a close asked for during a run
+  bool stopAsked_ = false;     // the run in progress is to end after the file in hand
+  QShortcut* stopKey_;         // Escape, while a run goes
   // Paints the window at most once a frame while a run changes it per file.
   vcl::FramePacer* pacer_;
 };

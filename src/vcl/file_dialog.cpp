@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include <cerrno>
+
 #include "platform/drives/paths.h"
 #include "platform/search/dir_search.h"
 #include "vcl/application.h"
@@ -143,12 +145,30 @@ FileDialog::FileDialog(DialogKind kind, std::string filter, std::string defaultE
 
 bool FileDialog::Execute(QWidget* parent) {
   files_.clear();
+  refused_.clear();
   std::optional<std::vector<std::string>> chosen =
       answerer() ? answerer()(request_) : ShowDialog(request_, parent);
   if (!chosen) return false;
-  for (const std::string& host : *chosen)
-    if (std::optional<std::string> win = platform::ToWindowsPath(host)) files_.push_back(*win);
+  for (const std::string& host : *chosen) {
+    std::string reason;
+    if (std::optional<std::string> win = WindowsPathOf(host, reason))
+      files_.push_back(*win);
+    else
+      refused_.push_back({host, reason});
+  }
   return !files_.empty();
+}
+
+std::optional<std::string> WindowsPathOf(const std::string& hostPath, std::string& reason) {
+  platform::IoError error;
+  std::optional<std::string> path = platform::ToWindowsPath(hostPath, error);
+  if (path) return path;
+  // The walk fails only on links (one refused, or too many), and its message
+  // names the link; every other failure is a name no drive can write.
+  reason = error.code == EPERM || error.code == ELOOP
+               ? error.message
+               : "its name cannot be written as a Windows path";
+  return std::nullopt;
 }
 
 }  // namespace trimwell::vcl

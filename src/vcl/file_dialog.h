@@ -34,20 +34,36 @@ class FileDialog {
   FileDialog(DialogKind kind, std::string filter, std::string defaultExt = "",
              bool multiSelect = false);
 
+  // A chosen name that was left out, and why.
+  struct Refusal {
+    std::string hostPath;
+    std::string reason;
+  };
+
   // Shows the dialog modally; false when it was cancelled or nothing usable was
-  // chosen. Names that cannot be written Windows-style are left out.
+  // chosen. Names that cannot be written Windows-style are left out and kept,
+  // with the reason, in Refused().
   bool Execute(QWidget* parent);
 
   // The chosen names (Windows-style), and the first of them.
   const std::vector<std::string>& Files() const { return files_; }
   std::string FileName() const { return files_.empty() ? std::string() : files_.front(); }
 
+  const std::vector<Refusal>& Refused() const { return refused_; }
+
   const DialogRequest& Request() const { return request_; }
 
  private:
   DialogRequest request_;
   std::vector<std::string> files_;
+  std::vector<Refusal> refused_;
 };
+
+// The Windows-style form of a host path that the desktop handed over (a
+// dialog's choice, a dropped file). Empty, with `reason` saying why, when it
+// has none: a refused link is named, any other failure is told as a name that
+// cannot be written Windows-style.
+std::optional<std::string> WindowsPathOf(const std::string& hostPath, std::string& reason);
 
 // The host name that a name the dialog chose stands for, as bytes. The dialog
 // shows names decoded as UTF-8, with U+FFFD for the bytes that are not, so a

@@ -11,6 +11,7 @@ namespace trimwell::vcl {
 namespace {
 
 constexpr int kEntryRole = Qt::UserRole;
+constexpr int kTextMargin = 2;  // between a row's edges and its text
 
 }  // namespace
 
@@ -35,8 +36,8 @@ ListBox::ListBox(QWidget* parent, int itemHeight) : QListWidget(parent), itemHei
         const Qt::Alignment align =
             (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
             Qt::AlignVCenter;
-        painter.drawText(rect.adjusted(2, 0, -2, 0), static_cast<int>(align | Qt::TextSingleLine),
-                         item(index)->text());
+        painter.drawText(rect.adjusted(kTextMargin, 0, -kTextMargin, 0),
+                         static_cast<int>(align | Qt::TextSingleLine), item(index)->text());
       },
       [this] { return itemHeight_; }, this));
   setMouseTracking(true);
@@ -64,6 +65,14 @@ void ListBox::Add(const std::string& entry) {
   // The bytes are kept as they came: a name need not be valid in the locale.
   it->setData(kEntryRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
   addItem(it);
+}
+
+bool ListBox::EntryCut(int index) const {
+  const QListWidgetItem* it = item(index);
+  if (!it) return false;
+  // Rows span the list's view (it never scrolls sideways).
+  const int room = viewport()->width() - 2 * kTextMargin;
+  return fontMetrics().horizontalAdvance(it->text()) > room;
 }
 
 void ListBox::Delete(int index) {

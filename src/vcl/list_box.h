@@ -52,6 +52,9 @@ class ListBox : public QListWidget {
   void ScrollToCaret();
 
   int ItemHeight() const { return itemHeight_; }
+  // Whether the entry's text is wider than its row, so that the row shows
+  // only its beginning.
+  bool EntryCut(int index) const;
 
   // Lays out the rows, then makes the scroll that waited for the layout.
   void doItemsLayout() override;
