@@ -8,6 +8,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/application.cpp
   src/vcl/beep.cpp
   src/vcl/bitmap_resources.cpp
+  src/vcl/colour_contrast.cpp
   src/vcl/controls.cpp
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
@@ -57,6 +58,7 @@ add_library(trimwell_forms STATIC
   src/forms/artwork.cpp
   src/forms/dir.cpp
   src/forms/glyphs.cpp
+  src/forms/link_colour.cpp
   src/forms/main_batch_window.h
   src/forms/mainform.cpp
   src/forms/mainform_controls.cpp
@@ -119,6 +121,7 @@ if(TRIMWELL_TESTS)
     tests/gui_drive_selector_test.cpp
     tests/gui_folder_controls_paint_test.cpp
     tests/gui_add_directory_test.cpp
+    tests/gui_contrast_test.cpp
   )
   find_package(Qt6 REQUIRED COMPONENTS Test)
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms trimwell_offscreen_notes Qt6::Test

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "forms/link_colour.h"
 #include "forms/product.h"
 #include "vcl/forms.h"
 #include "vcl/modal_guard.h"
@@ -81,7 +82,7 @@ QLabel* NewLabel(QWidget* parent, const QString& caption, int x, int y) {
 }
 
 // A link is red and underlined while the pointer is on it, blue and plain
-// otherwise.
+// otherwise (shades that read on the box's background).
 void SetLinkLook(QLabel* link, bool highlighted) {
   QFont font = link->font();
   font.setBold(false);
@@ -90,7 +91,8 @@ void SetLinkLook(QLabel* link, bool highlighted) {
   font.setUnderline(highlighted);
   link->setFont(font);
   QPalette palette = link->palette();
-  palette.setColor(QPalette::WindowText, highlighted ? QColor(255, 0, 0) : QColor(0, 0, 255));
+  palette.setColor(QPalette::WindowText,
+                   LinkColour(highlighted, link->palette().color(QPalette::Window)));
   link->setPalette(palette);
 }
 

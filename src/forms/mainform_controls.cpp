@@ -49,11 +49,11 @@ void TMain::CreateControls() {
   SpeedButton1 = new vcl::SpeedButton(Panel3);
   SpeedButton1->setGeometry(0, 2, 25, 22);
   SpeedButton1->setFont(vcl::PixelFont({"MS Sans Serif"}, 11, true));
-  SpeedButton1->SetGlyph(PlusGlyph());
+  SpeedButton1->SetGlyph([](const QColor& face) { return PlusGlyph(face); });
   SpeedButton2 = new vcl::SpeedButton(Panel3);
   SpeedButton2->setGeometry(30, 2, 25, 22);
   SpeedButton2->setFont(vcl::PixelFont({"MS Sans Serif"}, 11, true));
-  SpeedButton2->SetGlyph(MinusGlyph());
+  SpeedButton2->SetGlyph([](const QColor& face) { return MinusGlyph(face); });
   SpeedButton3 = new vcl::SpeedButton(Panel3);
   SpeedButton3->setGeometry(60, 2, 80, 22);
   SpeedButton3->setText("Compress All");

@@ -47,13 +47,16 @@ void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   w->setPalette(palette);
 }
 
-// A panel with a raised bevel one pixel wide, in its own colour.
+// A panel with a raised bevel one pixel wide, in its own colour. Its texts
+// are black, whatever the desktop's palette: the panel's colour is fixed, so
+// a dark desktop's light text would vanish on it.
 vcl::Panel* NewPanel(QWidget* parent, const QRect& bounds, const QColor& colour) {
   auto* panel = new vcl::Panel(parent);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setLineWidth(1);
   panel->setGeometry(bounds);
   SetColour(panel, QPalette::Window, colour);
+  SetColour(panel, QPalette::WindowText, Qt::black);
   panel->setAutoFillBackground(true);
   return panel;
 }
