@@ -8,10 +8,19 @@
 
 #include "core/batch.h"
 #include "forms/mainform.h"
+#include "forms/translated.h"
 #include "vcl/application.h"
 #include "vcl/message_box.h"
 
 namespace trimwell {
+
+// The lines of the core's report with their numbers written %1, as the
+// window looks them up in the user's language (TranslatedLines).
+inline constexpr const char* kReportLines[] = {
+    QT_TRANSLATE_NOOP("Batch", "Total old size: %1 bytes"),
+    QT_TRANSLATE_NOOP("Batch", "Total new size: %1 bytes"),
+    QT_TRANSLATE_NOOP("Batch", "Compression percentage: %1%"),
+};
 
 // The batch run's view of the main window: the file list, the status panel,
 // the progress bar and the message boxes. The list's placeholder is no entry.
@@ -49,16 +58,19 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
   // The list scrolls to the caret when the window is next painted (at most
   // once a frame during the run) or before the report, not for each file.
   void SetItemIndex(int index) override { form_.ListBox1->MoveCaret(index); }
-  void SetStatus(const std::string& text) override { form_.Panel2->SetCaption(text); }
+  void SetStatus(const std::string& text) override {
+    form_.Panel2->SetCaption(TranslatedLines("Batch", text));
+  }
   ProgressSink& Progress() override { return *this; }
   void ProcessMessages() override { vcl::Application::ProcessMessages(); }
   bool Confirm(const std::string& title, const std::string& text) override {
-    return vcl::MessageBox(text, title, vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) ==
-           vcl::BoxResult::Yes;
+    return vcl::MessageBox(Translated("Batch", text), Translated("Batch", title),
+                           vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) == vcl::BoxResult::Yes;
   }
   void ShowReport(const std::string& title, const std::string& text) override {
     form_.ListBox1->ScrollToCaret();
-    vcl::MessageBox(text, title, vcl::BoxIcon::None, vcl::BoxButtons::Ok);
+    vcl::MessageBox(TranslatedLines("Batch", text), Translated("Batch", title), vcl::BoxIcon::None,
+                    vcl::BoxButtons::Ok);
   }
 
  private:

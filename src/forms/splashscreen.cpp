@@ -15,6 +15,7 @@
 #include "forms/artwork.h"
 #include "forms/mainform.h"
 #include "forms/product.h"
+#include "forms/translated.h"
 #include "vcl/application.h"
 #include "vcl/beep.h"
 #include "vcl/forms.h"
@@ -40,6 +41,12 @@ const QColor kLightYellow(255, 255, 128);
 // a wider one would push the texts past the window's edge.
 const QStringList kWindowFont = {"MS Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"};
 const QStringList kTitleFont = {"Verdana", "DejaVu Sans"};
+// The countdown's captions with the number written %1, as the label looks
+// them up in the user's language.
+[[maybe_unused]] constexpr const char* kCountdownCaptions[] = {
+    QT_TRANSLATE_NOOP("trimwell::TSplash", "%1 seconds left for automatic start"),
+    QT_TRANSLATE_NOOP("trimwell::TSplash", "%1 second left for automatic start"),
+};
 
 void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = w->palette();
@@ -62,8 +69,8 @@ vcl::Panel* NewPanel(QWidget* parent, const QRect& bounds, const QColor& colour)
 }
 
 // A label sized to its text, painted on its parent's colour unless transparent.
-QLabel* NewLabel(QWidget* parent, QPoint at, const char* caption, bool transparent = false) {
-  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+QLabel* NewLabel(QWidget* parent, QPoint at, const QString& caption, bool transparent = false) {
+  auto* label = new QLabel(caption, parent);
   label->setTextFormat(Qt::PlainText);
   label->setAutoFillBackground(!transparent);
   label->move(at);
@@ -122,7 +129,7 @@ void TSplash::CreateControls() {
   Label2->setFont(titleFont);
   SetColour(Label2, QPalette::WindowText, kLightYellow);
   Label2->adjustSize();
-  Label3 = NewLabel(Panel1, QPoint(193, 128), "version 2.01");
+  Label3 = NewLabel(Panel1, QPoint(193, 128), tr("version 2.01"));
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(1000);
@@ -141,7 +148,7 @@ void TSplash::CreateControls() {
   Image2 = NewPicture(Panel3, QRect(1, 17, 32, 32), key);
   Label5 = NewLabel(Panel3, QPoint(54, 26), "");
   SetCountdown(std::to_string(kCountdownSeconds) + kCountdownSuffix);
-  Label4 = NewLabel(Panel3, QPoint(3, 2), "Press your norvane to continue...");
+  Label4 = NewLabel(Panel3, QPoint(3, 2), tr("Press your norvane to continue..."));
 
   // Labels and pictures are painted on their panel, below the panels inside it.
   Panel2->raise();
@@ -158,7 +165,7 @@ void TSplash::CreateControls() {
 }
 
 void TSplash::SetCountdown(const std::string& caption) {
-  Label5->setText(QString::fromLatin1(caption.c_str()));
+  Label5->setText(QString::fromStdString(TranslatedLines("trimwell::TSplash", caption)));
   Label5->adjustSize();
   vcl::Trace("Splash.Label5", caption);
 }
