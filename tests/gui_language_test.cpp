@@ -1,14 +1,18 @@
 // The user's language: the program's own texts and Qt's (message box
 // buttons) follow the desktop's locale; in English, or with no locale, every
 // text is exactly the one the program was written with.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -16,6 +20,7 @@
 #include "forms/dir.h"
 #include "forms/splashscreen.h"
 #include "gui_fixture.h"
+#include "support/helpers.h"
 #include "vcl/forms.h"
 #include "vcl/translations.h"
 
@@ -142,33 +147,39 @@ INSTANTIATE_TEST_SUITE_P(Locales, LanguageTest,
                            return std::string(param.param.locale);
                          });
 
-// The program as started: the locale comes from LANG. The test binary runs
-// itself with LANG set and tells which language it loaded.
-TEST(LanguageFromTheEnvironment, LangPicksTheProgramsLanguage) {
+// The program as started reads the user's language from LANG: its trace
+// tells what the splash's countdown shows.
+TEST(LanguageFromTheEnvironment, TheProgramReadsLang) {
   struct Run {
     const char* lang;
-    const char* expected;
-  } runs[] = {{"de_DE.UTF-8", "language=de"}, {"C", "language="}, {"C.UTF-8", "language="}};
-  const std::string self = QFileInfo("/proc/self/exe").canonicalFilePath().toStdString();
+    const char* countdown;
+  } runs[] = {{"de_DE.UTF-8", "Automatischer Start in 10 Sekunden"},
+              {"C", "10 seconds left for automatic start"},
+              {"en_GB.UTF-8", "10 seconds left for automatic start"}};
   for (const Run& run : runs) {
-    const std::string command =
-        "env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=" + std::string(run.lang) + " '" + self +
-        "' --gtest_also_run_disabled_tests "
-        "--gtest_filter=LanguageFromTheEnvironment.DISABLED_Tell 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-      pclose(pipe);
+    SCOPED_TRACE(run.lang);
+    const std::filesystem::path trace = std::filesystem::temp_directory_path() /
+                                        ("trimwell-language-" + std::to_string(getpid()) + ".err");
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      setenv("TRIMWELL_TRACE", "1", 1);
+      setenv("LANG", run.lang, 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_MESSAGES");
+      unsetenv("LANGUAGE");
+      dup2(open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 2);
+      execl(TRIMWELL_GUI, TRIMWELL_GUI, nullptr);
+      _exit(127);
     }
-    EXPECT_NE(output.find(std::string(run.expected) + "\n"), std::string::npos) << run.lang << ":\n"
-                                                                                << output;
+    EXPECT_TRUE(WaitUntil([&] { return Slurp(trace).find("Splash.Label5") != std::string::npos; }));
+    EXPECT_NE(Slurp(trace).find(std::string("Splash.Label5 ") + run.countdown), std::string::npos)
+        << Slurp(trace);
+    kill(pid, SIGTERM);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    std::filesystem::remove(trace);
   }
-}
-
-TEST(LanguageFromTheEnvironment, DISABLED_Tell) {
-  std::printf("language=%s\n", vcl::LoadTranslations().toStdString().c_str());
-  vcl::UnloadTranslations();
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ void TDF::BitBtn1Click(QObject*) {
   FileSearch1->SetSearchFolder(folder, masks);
   FileSearch1->RecurseSubFolders = CheckBox1->Checked();
   BitBtn2->SetCaption(tr(kStopCaption).toStdString());
-  vcl::Trace("DF.BitBtn2", kStopCaption);
+  vcl::Trace("DF.BitBtn2", BitBtn2->Caption());
   QFont bold = BitBtn2->font();
   bold.setBold(true);
   BitBtn2->setFont(bold);

@@ -167,7 +167,7 @@ void TSplash::CreateControls() {
 void TSplash::SetCountdown(const std::string& caption) {
   Label5->setText(QString::fromStdString(TranslatedLines("trimwell::TSplash", caption)));
   Label5->adjustSize();
-  vcl::Trace("Splash.Label5", caption);
+  vcl::Trace("Splash.Label5", Label5->text().toStdString());
 }
 
 void TSplash::OpenMainWindow() {
