@@ -1,6 +1,6 @@
 # The desktop program: the window layer on Qt, the forms, the executable, the
 # files that ship beside it, and the tests of the windows.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets LinguistTools)
 find_package(Threads REQUIRED)
 find_package(JPEG REQUIRED)
 
@@ -8,6 +8,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/application.cpp
   src/vcl/beep.cpp
   src/vcl/bitmap_resources.cpp
+  src/vcl/colour_contrast.cpp
   src/vcl/controls.cpp
   src/vcl/file_dialog.cpp
   src/vcl/font_text_height.cpp
@@ -27,6 +28,7 @@ add_library(trimwell_vcl STATIC
   src/vcl/shell.cpp
   src/vcl/shell_icons.cpp
   src/vcl/trace.cpp
+  src/vcl/translations.cpp
 )
 target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets PRIVATE JPEG::JPEG)
 set_target_properties(trimwell_vcl PROPERTIES AUTOMOC ON)
@@ -58,6 +60,7 @@ add_library(trimwell_forms STATIC
   src/forms/command_line_files.cpp
   src/forms/dir.cpp
   src/forms/glyphs.cpp
+  src/forms/link_colour.cpp
   src/forms/main_batch_window.h
   src/forms/mainform.cpp
   src/forms/mainform_controls.cpp
@@ -65,6 +68,7 @@ add_library(trimwell_forms STATIC
   src/forms/run_details.cpp
   src/forms/mainform_keys.cpp
   src/forms/splashscreen.cpp
+  src/forms/translated.cpp
 )
 target_link_libraries(trimwell_forms PUBLIC trimwell_controls trimwell_vcl trimwell_core)
 set_target_properties(trimwell_forms PROPERTIES AUTOMOC ON)
@@ -72,6 +76,16 @@ set_target_properties(trimwell_forms PROPERTIES AUTOMOC ON)
 qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
   art/trimwell-16.png art/trimwell-24.png art/trimwell.png art/trimwell-48.png art/trimwell-64.png
   art/logo.bmp art/key.jpg art/check.bmp art/cross.bmp)
+# The program's texts in other languages (translations/trimwell_<language>.ts),
+# compiled by lrelease in the build and built into the program as
+# ":/i18n/trimwell_<language>.qm". The target trimwell_forms_lupdate brings
+# the .ts files up to date with the texts marked in the windows and the core.
+file(GLOB trimwell_translated_sources CONFIGURE_DEPENDS
+  src/forms/*.cpp src/forms/*.h src/core/*.h src/core/*.cpp)
+set(trimwell_lupdate_options
+  -tr-function-alias QT_TRANSLATE_NOOP+=TRIMWELL_UI_TEXT -locations none -no-obsolete)
+qt_add_translations(trimwell_forms TS_FILES translations/trimwell_de.ts RESOURCE_PREFIX /i18n
+  SOURCES ${trimwell_translated_sources} LUPDATE_OPTIONS ${trimwell_lupdate_options})
 
 add_executable(trimwell src/app/main.cpp src/app/command_line.cpp)
 target_link_libraries(trimwell PRIVATE trimwell_forms)
@@ -133,6 +147,8 @@ if(TRIMWELL_TESTS)
     tests/gui_command_line_test.cpp
     src/app/command_line.cpp
     tests/gui_run_choices_test.cpp
+    tests/gui_contrast_test.cpp
+    tests/gui_language_test.cpp
   )
   find_package(Qt6 REQUIRED COMPONENTS Test)
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms trimwell_offscreen_notes Qt6::Test
@@ -142,6 +158,13 @@ if(TRIMWELL_TESTS)
   add_dependencies(trimwell_gui_tests trimwell)
   add_dependencies(trimwell_gui_tests trimwell_shipped_files)
   trimwell_test_cases(trimwell_gui_tests gui "QT_QPA_PLATFORM=offscreen")
+  # Every marked text has its German translation, and the file is up to date.
+  add_test(NAME translations
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/translations_test.sh $<TARGET_FILE:Qt6::lupdate>
+                   ${CMAKE_SOURCE_DIR}/translations/trimwell_de.ts ${trimwell_lupdate_options}
+                   -I ${CMAKE_SOURCE_DIR}/src --
+                   ${trimwell_translated_sources})
+  trimwell_script_test(translations)
 endif()
 
 if(TRIMWELL_BENCH)

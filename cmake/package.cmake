@@ -110,8 +110,9 @@ This package holds the desktop program trimwell; the command-line program
 is in trimwell-cli.")
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "trimwell-cli (= ${TRIMWELL_PACKAGE_VERSION})")
 # On a Wayland desktop without XWayland, Qt opens windows only through its
-# Wayland plugin.
-set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS "qt6-wayland")
+# Wayland plugin; Qt's own texts (message box buttons, file dialogs) come in
+# the user's language from Qt's translations.
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 include(CPack)
 
 if(TRIMWELL_TESTS)

@@ -4,6 +4,8 @@
 # "Load filename list..." menu the way a user would load them.
 # Needs Xvfb, openbox, xdotool, x11-utils and ImageMagick (scripts/setup.sh).
 set -euo pipefail
+# The program in English, the language of the texts checked and pictured here.
+export LC_ALL=C.UTF-8 LANGUAGE=
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 out="docs/main-window.png"

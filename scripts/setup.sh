@@ -5,6 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  # lupdate and lrelease for the program's translations, and Qt's own
+  # translations (message box buttons, file dialogs) that the program loads.
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev
   clang libclang-rt-dev

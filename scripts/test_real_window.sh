@@ -32,6 +32,8 @@
 # Needs Xvfb, xauth, openbox, xdotool, x11-utils, fontconfig and ImageMagick
 # (scripts/setup.sh).
 set -euo pipefail
+# The program in English, the language of the texts checked and pictured here.
+export LC_ALL=C.UTF-8 LANGUAGE=
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 shots="${SCREENSHOT_DIR:-$build/screenshots}"

@@ -24,6 +24,7 @@
 #include "vcl/forms.h"
 #include "vcl/graphical_session.h"
 #include "vcl/trace.h"
+#include "vcl/translations.h"
 
 int main(int argc, char** argv) {
   const trimwell::CommandLine commandLine = trimwell::ReadCommandLine(argc, argv);
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   // A display that is set but does not open gets one line too, not Qt's own.
   auto displayGuard = std::make_unique<trimwell::vcl::DisplayOpenGuard>(argc, argv);
   trimwell::vcl::Application application(argc, argv);
+  trimwell::vcl::LoadTranslations();
   displayGuard.reset();
   x11OnWayland.reset();
   trimwell::vcl::Trace("Application.Platform", QGuiApplication::platformName().toStdString());

@@ -6,16 +6,18 @@
 #include <string>
 
 #include "core/compress.h"
+#include "core/ui_text.h"
 
 namespace trimwell {
 
-inline constexpr const char* kConfirmationTitle = "Confirmation";
-inline constexpr const char* kCompressQuestion =
+inline constexpr const char* kConfirmationTitle = TRIMWELL_UI_TEXT("Batch", "Confirmation");
+inline constexpr const char* kCompressQuestion = TRIMWELL_UI_TEXT(
+    "Batch",
     "Please click \"Yes\", if you are sure all files you want to compress are HTML based files "
     "(HTML, ASP, PHP, etc.).\rA non-HTML file (Image Files, Word Documents, etc.) will be "
-    "damaged.";
-inline constexpr const char* kReportTitle = "Compression Report";
-inline constexpr const char* kReadyStatus = "Ready";
+    "damaged.");
+inline constexpr const char* kReportTitle = TRIMWELL_UI_TEXT("Batch", "Compression Report");
+inline constexpr const char* kReadyStatus = TRIMWELL_UI_TEXT("Batch", "Ready");
 
 // What the batch run needs of the window that holds the file list.
 class BatchWindow {

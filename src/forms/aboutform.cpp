@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "forms/link_colour.h"
 #include "forms/product.h"
 #include "vcl/forms.h"
 #include "vcl/modal_guard.h"
@@ -80,7 +81,7 @@ QLabel* NewLabel(QWidget* parent, const QString& caption, int x, int y) {
 }
 
 // A link is red and underlined while the pointer is on it, blue and plain
-// otherwise.
+// otherwise (shades that read on the box's background).
 void SetLinkLook(QLabel* link, bool highlighted) {
   QFont font = link->font();
   font.setBold(false);
@@ -89,7 +90,8 @@ void SetLinkLook(QLabel* link, bool highlighted) {
   font.setUnderline(highlighted);
   link->setFont(font);
   QPalette palette = link->palette();
-  palette.setColor(QPalette::WindowText, highlighted ? QColor(255, 0, 0) : QColor(0, 0, 255));
+  palette.setColor(QPalette::WindowText,
+                   LinkColour(highlighted, link->palette().color(QPalette::Window)));
   link->setPalette(palette);
 }
 
@@ -115,7 +117,7 @@ void OpenAddress(const std::string& address) {
 TAbout::TAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setFont(vcl::PixelFont({"MS Sans Serif"}, 11));
-  setWindowTitle(QStringLiteral("About Trimwell"));
+  setWindowTitle(tr("About Trimwell"));
   CreateControls();
   // Where the font in use is wider than the one the layout was drawn for,
   // the box grows to the right rather than cut off the addresses.
@@ -144,7 +146,7 @@ void TAbout::CreateControls() {
 
   Label1 = NewLabel(this, QStringLiteral("Norvane Software"), 55, 8);
 
-  BitBtn1 = new QPushButton(QStringLiteral("&OK"), this);
+  BitBtn1 = new QPushButton(tr("&OK"), this);
   BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   BitBtn1->setGeometry(55, 128, 106, 25);
   BitBtn1->setDefault(true);
@@ -152,13 +154,13 @@ void TAbout::CreateControls() {
 
   Label2 = NewLabel(this, QString::fromLatin1(kProductCaption), 55, 24);
   Label3 = NewLabel(this, QStringLiteral("Copyright 2026 Norvane Software"), 55, 40);
-  Label4 = NewLabel(this, QStringLiteral("Web Site:"), 55, 64);
+  Label4 = NewLabel(this, tr("Web Site:"), 55, 64);
   const QString site = QString::fromLatin1(WebSiteAddress);
   Label5 = NewLink(this, QUrl(site).host(), site, 108, 64);
-  Label6 = NewLabel(this, QStringLiteral("E-mail:"), 55, 80);
+  Label6 = NewLabel(this, tr("E-mail:"), 55, 80);
   const QString mail = QString::fromLatin1(SupportAddress);
-  Label7 = NewLink(this, mail, QStringLiteral("Mailto ") + mail, 108, 80);
-  Label8 = NewLabel(this, QStringLiteral("See license.txt for distribution"), 55, 104);
+  Label7 = NewLink(this, mail, tr("Mailto ") + mail, 108, 80);
+  Label8 = NewLabel(this, tr("See license.txt for distribution"), 55, 104);
 }
 
 // Bevel1 and Label8 have no handler: without mouse tracking they take no

@@ -26,7 +26,7 @@ constexpr const char* kDirectoryKey = "Directory";
 constexpr const char* kFileMaskKey = "FileMask";
 constexpr const char* kSubDirectoriesKey = "SubDirectories";
 constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
-constexpr const char* kStopCaption = "STOP";
+constexpr const char* kStopCaption = QT_TRANSLATE_NOOP("trimwell::TDF", "STOP");
 // How often the search lets events through: often enough that STOP, Escape
 // and the list's drawing answer at once, seldom enough that drawing the
 // list costs little next to the search.
@@ -83,7 +83,7 @@ TDF::TDF(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setFont(vcl::PixelFont({"MS Sans Serif"}, 11));
-  setWindowTitle(QStringLiteral("Add Directory..."));
+  setWindowTitle(tr("Add Directory..."));
   setFixedSize(kClientSize);
   CreateControls();
   BindEvents();
@@ -106,7 +106,7 @@ void TDF::CreateControls() {
   // the font the system has, which may be wider than the one they were laid
   // out for; the mask edit starts after the label.
   Label1 = new vcl::Label(this);
-  Label1->SetCaption("File mask:");
+  Label1->SetCaption(tr("File mask:").toStdString());
   Label1->setGeometry(8, 225, std::max(47, Label1->sizeHint().width()), 13);
 
   Edit1 = new vcl::Edit(this);
@@ -115,18 +115,18 @@ void TDF::CreateControls() {
   Edit1->SetText(kDefaultMasks);
 
   CheckBox1 = new vcl::CheckBox(this);
-  CheckBox1->setText(QStringLiteral("Include sub-directories"));
+  CheckBox1->setText(tr("Include sub-directories"));
   CheckBox1->setGeometry(8, 245, std::clamp(CheckBox1->sizeHint().width(), 129, 265), 17);
   CheckBox1->SetChecked(true);
 
   BitBtn1 = new vcl::BitBtn(this);
-  BitBtn1->SetCaption("Add");
+  BitBtn1->SetCaption(tr("Add").toStdString());
   BitBtn1->SetGlyph(QImage(QStringLiteral(":/art/check.bmp")));
   BitBtn1->setGeometry(120, 264, 75, 25);
   BitBtn1->setDefault(true);
 
   BitBtn2 = new vcl::BitBtn(this);
-  BitBtn2->SetCaption("Cancel");
+  BitBtn2->SetCaption(tr("Cancel").toStdString());
   BitBtn2->SetGlyph(QImage(QStringLiteral(":/art/cross.bmp")));
   BitBtn2->setGeometry(200, 264, 75, 25);
   BitBtn2->installEventFilter(this);
@@ -190,8 +190,8 @@ void TDF::BitBtn1Click(QObject*) {
   // part of the name; only the masks are split.
   FileSearch1->SetSearchFolder(folder, masks);
   FileSearch1->RecurseSubFolders = CheckBox1->Checked();
-  BitBtn2->SetCaption(kStopCaption);
-  vcl::Trace("DF.BitBtn2", kStopCaption);
+  BitBtn2->SetCaption(tr(kStopCaption).toStdString());
+  vcl::Trace("DF.BitBtn2", BitBtn2->Caption());
   QFont bold = BitBtn2->font();
   bold.setBold(true);
   BitBtn2->setFont(bold);

@@ -9,10 +9,19 @@
 #include "core/batch.h"
 #include "core/outcome_text.h"
 #include "forms/mainform.h"
+#include "forms/translated.h"
 #include "vcl/application.h"
 #include "vcl/message_box.h"
 
 namespace trimwell {
+
+// The lines of the core's report with their numbers written %1, as the
+// window looks them up in the user's language (TranslatedLines).
+inline constexpr const char* kReportLines[] = {
+    QT_TRANSLATE_NOOP("Batch", "Total old size: %1 bytes"),
+    QT_TRANSLATE_NOOP("Batch", "Total new size: %1 bytes"),
+    QT_TRANSLATE_NOOP("Batch", "Compression percentage: %1%"),
+};
 
 // The batch run's view of the main window: the file list, the status panel,
 // the progress bar and the message boxes. The list's placeholder is no entry.
@@ -50,12 +59,15 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
   // The list scrolls to the caret when the window is next painted (at most
   // once a frame during the run) or before the report, not for each file.
   void SetItemIndex(int index) override { form_.ListBox1->MoveCaret(index); }
-  void SetStatus(const std::string& text) override { form_.Panel2->SetCaption(text); }
+  void SetStatus(const std::string& text) override {
+    form_.Panel2->SetCaption(TranslatedLines("Batch", text));
+  }
   ProgressSink& Progress() override { return *this; }
   void ProcessMessages() override { vcl::Application::ProcessMessages(); }
   bool Confirm(const std::string& title, const std::string& text) override {
-    bool yes = vcl::MessageBox(text, title, vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) ==
-               vcl::BoxResult::Yes;
+    bool yes =
+        vcl::MessageBox(Translated("Batch", text), Translated("Batch", title),
+                        vcl::BoxIcon::Question, vcl::BoxButtons::YesNo) == vcl::BoxResult::Yes;
     if (yes) form_.ShowRunControls(true);
     return yes;
   }
@@ -64,11 +76,12 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
     run_.report = text;
     form_.LastRun = std::move(run_);
     form_.RunDetails1->setEnabled(true);
-    vcl::MessageBox(text, title, vcl::BoxIcon::None, vcl::BoxButtons::Ok);
+    vcl::MessageBox(TranslatedLines("Batch", text), Translated("Batch", title), vcl::BoxIcon::None,
+                    vcl::BoxButtons::Ok);
     // The report keeps its words; what it cannot say follows in a box of its own.
     if (int lost = form_.LastRun.lostIndentation)
-      vcl::MessageBox(TMain::LostIndentationNotice(lost), title, vcl::BoxIcon::None,
-                      vcl::BoxButtons::Ok);
+      vcl::MessageBox(TMain::LostIndentationNotice(lost), Translated("Batch", title),
+                      vcl::BoxIcon::None, vcl::BoxButtons::Ok);
   }
   // Each file's outcome, for the run's details, with its size on disk now
   // (what the report counts as 0 for a file that cannot be opened for writing).

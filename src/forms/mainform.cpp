@@ -19,6 +19,7 @@
 #include "forms/dir.h"
 #include "forms/main_batch_window.h"
 #include "forms/splashscreen.h"
+#include "forms/translated.h"
 #include "platform/base/process.h"
 #include "platform/config/shipped_files.h"
 #include "platform/drives/paths.h"
@@ -36,9 +37,10 @@ namespace {
 const QSize kOuterSize(244, 345);  // at start, and the smallest the window gets
 constexpr int kCaptionWidthLimit = 400;
 constexpr const char* kTextEditor = "xdg-open";
-constexpr const char* kDeleteSelectedQuestion =
-    "Do you want to delete the selected item(s) from the file list?";
-constexpr const char* kDeleteAllQuestion = "Do you want to delete all item(s) from the file list?";
+constexpr const char* kDeleteSelectedQuestion = QT_TRANSLATE_NOOP(
+    "trimwell::TMain", "Do you want to delete the selected item(s) from the file list?");
+constexpr const char* kDeleteAllQuestion =
+    QT_TRANSLATE_NOOP("trimwell::TMain", "Do you want to delete all item(s) from the file list?");
 
 // The host path a dropped file URL names, byte for byte. File managers write
 // each byte of a name that is not a plain character as "%XX", whatever the
@@ -53,7 +55,8 @@ std::string HostPathOf(const QUrl& url) {
 }
 
 bool Ask(const char* question) {
-  return vcl::MessageBox(question, kConfirmationTitle, vcl::BoxIcon::Question,
+  return vcl::MessageBox(Translated("trimwell::TMain", question),
+                         Translated("Batch", kConfirmationTitle), vcl::BoxIcon::Question,
                          vcl::BoxButtons::YesNo) == vcl::BoxResult::Yes;
 }
 
@@ -72,6 +75,15 @@ void ThrowIfRefused(const vcl::FileDialog& dialog, const char* cannot) {
     text += (text.empty() ? "" : "\r") + std::string(cannot) + " file \"" + refused.hostPath +
             "\": " + refused.reason + ".";
   if (!text.empty()) throw std::runtime_error(text);
+}
+
+// An entry added to the list; the placeholder shows in the user's language
+// (the entry itself stays "No files added", as a saved list holds it).
+void AddEntry(vcl::ListBox& list, const std::string& entry) {
+  if (list.Count() == 0 && entry == kPlaceholder)
+    list.Add(entry, TMain::tr(kPlaceholder));
+  else
+    list.Add(entry);
 }
 
 }  // namespace
@@ -105,7 +117,7 @@ bool TMain::PlaceholderShown() const {
 
 void TMain::ShowPlaceholder() {
   ListBox1->Clear();
-  ListBox1->Add(kPlaceholder);
+  AddEntry(*ListBox1, kPlaceholder);
   SpeedButton2->setEnabled(false);
   SpeedButton3->setEnabled(false);
 }
@@ -253,7 +265,7 @@ void TMain::Loadfilelist1Click(QObject*) {
     if (std::optional<std::string> path = vcl::WindowsPathOf(entry, ignored)) entry = *path;
   }
   ListBox1->Clear();
-  for (const std::string& entry : entries) ListBox1->Add(entry);
+  for (const std::string& entry : entries) AddEntry(*ListBox1, entry);
   if (ListBox1->Count() == 0) ShowPlaceholder();
   bool placeholder = PlaceholderShown();
   SpeedButton2->setEnabled(!placeholder);

@@ -26,7 +26,7 @@ class QShortcut;
 
 namespace trimwell {
 
-inline constexpr const char* kPlaceholder = "No files added";
+inline constexpr const char* kPlaceholder = QT_TRANSLATE_NOOP("trimwell::TMain", "No files added");
 
 class TMain : public QMainWindow {
   Q_OBJECT

@@ -10,6 +10,7 @@
 
 #include "core/batch.h"
 #include "forms/glyphs.h"
+#include "forms/translated.h"
 #include "vcl/forms.h"
 
 namespace trimwell {
@@ -17,9 +18,10 @@ namespace trimwell {
 namespace {
 
 constexpr int kStatusStripHeight = 19;
-constexpr const char* kHtmlFilter =
-    "HTML Files (*.*htm*;*.*asp*;*.*php*;*.cfm)|*.*htm*;*.*asp*;*.*php*;*.cfm";
-constexpr const char* kListFilter = "Filename Lists (*.list)|*.list|All Files (*.*)|*.*";
+constexpr const char* kHtmlFilter = QT_TRANSLATE_NOOP(
+    "trimwell::TMain", "HTML Files (*.*htm*;*.*asp*;*.*php*;*.cfm)|*.*htm*;*.*asp*;*.*php*;*.cfm");
+constexpr const char* kListFilter =
+    QT_TRANSLATE_NOOP("trimwell::TMain", "Filename Lists (*.list)|*.list|All Files (*.*)|*.*");
 
 }  // namespace
 
@@ -42,21 +44,22 @@ void TMain::CreateControls() {
           [this](const QPoint& at) { PopupMenu3->popup(ListBox1->viewport()->mapToGlobal(at)); });
   column->addWidget(ListBox1, 1);
 
-  OpenDialog1 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Open, kHtmlFilter, "", true);
+  OpenDialog1 = std::make_unique<vcl::FileDialog>(
+      vcl::DialogKind::Open, Translated("trimwell::TMain", kHtmlFilter), "", true);
 
   Panel3 = new vcl::Panel(client);
   Panel3->setFixedHeight(26);
   SpeedButton1 = new vcl::SpeedButton(Panel3);
   SpeedButton1->setGeometry(0, 2, 25, 22);
   SpeedButton1->setFont(vcl::PixelFont({"MS Sans Serif"}, 11, true));
-  SpeedButton1->SetGlyph(PlusGlyph());
+  SpeedButton1->SetGlyph([](const QColor& face) { return PlusGlyph(face); });
   SpeedButton2 = new vcl::SpeedButton(Panel3);
   SpeedButton2->setGeometry(30, 2, 25, 22);
   SpeedButton2->setFont(vcl::PixelFont({"MS Sans Serif"}, 11, true));
-  SpeedButton2->SetGlyph(MinusGlyph());
+  SpeedButton2->SetGlyph([](const QColor& face) { return MinusGlyph(face); });
   SpeedButton3 = new vcl::SpeedButton(Panel3);
   SpeedButton3->setGeometry(60, 2, 80, 22);
-  SpeedButton3->setText("Compress All");
+  SpeedButton3->setText(tr("Compress All"));
   column->addWidget(Panel3);
 
   Panel1 = new vcl::Panel(client);
@@ -71,7 +74,7 @@ void TMain::CreateControls() {
   // text that could change its size would lay out the whole window again.
   Panel2->setFixedSize(70, kStatusStripHeight);
   Panel2->setFont(vcl::PixelFont({"Times New Roman"}, 11));
-  Panel2->SetCaption(kReadyStatus);
+  Panel2->SetCaption(Translated("Batch", kReadyStatus));
   strip->addWidget(Panel2);
   column->addWidget(Panel1);
 
@@ -94,34 +97,36 @@ void TMain::CreateMenus() {
   };
 
   MainMenu1 = menuBar();
-  Help1 = MainMenu1->addMenu("Help");
-  VersionHistory1 = Help1->addAction("Version History");
-  About1 = Help1->addAction("About...");
+  Help1 = MainMenu1->addMenu(tr("Help"));
+  VersionHistory1 = Help1->addAction(tr("Version History"));
+  About1 = Help1->addAction(tr("About..."));
   bind(VersionHistory1, &TMain::VersionHistory1Click);
   bind(About1, &TMain::About1Click);
 
   PopupMenu1 = new QMenu(this);
-  Files1 = PopupMenu1->addAction("Add File(s)...");
-  Directory1 = PopupMenu1->addAction("Add Directory...");
+  Files1 = PopupMenu1->addAction(tr("Add File(s)..."));
+  Directory1 = PopupMenu1->addAction(tr("Add Directory..."));
   bind(Files1, &TMain::Files1Click);
   bind(Directory1, &TMain::Directory1Click);
 
   // "Del" is only shown: the Delete key reaches the command through the list.
   PopupMenu2 = new QMenu(this);
-  Deleteselected1 = PopupMenu2->addAction("Delete Selected...\tDel");
-  Deleteall1 = PopupMenu2->addAction("Delete All...");
+  Deleteselected1 = PopupMenu2->addAction(tr("Delete Selected...\tDel"));
+  Deleteall1 = PopupMenu2->addAction(tr("Delete All..."));
   bind(Deleteselected1, &TMain::Deleteselected1Click);
   bind(Deleteall1, &TMain::Deleteall1Click);
 
   PopupMenu3 = new QMenu(this);
-  Loadfilelist1 = PopupMenu3->addAction("Load filename list...");
-  Savefilelistas1 = PopupMenu3->addAction("Save filename list as...");
+  Loadfilelist1 = PopupMenu3->addAction(tr("Load filename list..."));
+  Savefilelistas1 = PopupMenu3->addAction(tr("Save filename list as..."));
   bind(Loadfilelist1, &TMain::Loadfilelist1Click);
   bind(Savefilelistas1, &TMain::Savefilelistas1Click);
   CreateRunChoices();
 
-  OpenDialog2 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Open, kListFilter);
-  SaveDialog1 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Save, kListFilter, "list");
+  OpenDialog2 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Open,
+                                                  Translated("trimwell::TMain", kListFilter));
+  SaveDialog1 = std::make_unique<vcl::FileDialog>(
+      vcl::DialogKind::Save, Translated("trimwell::TMain", kListFilter), "list");
 }
 
 }  // namespace trimwell

@@ -16,6 +16,7 @@
 #include "forms/command_line_files.h"
 #include "forms/mainform.h"
 #include "forms/product.h"
+#include "forms/translated.h"
 #include "vcl/application.h"
 #include "vcl/beep.h"
 #include "vcl/forms.h"
@@ -41,6 +42,12 @@ const QColor kLightYellow(255, 255, 128);
 // a wider one would push the texts past the window's edge.
 const QStringList kWindowFont = {"MS Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"};
 const QStringList kTitleFont = {"Verdana", "DejaVu Sans"};
+// The countdown's captions with the number written %1, as the label looks
+// them up in the user's language.
+[[maybe_unused]] constexpr const char* kCountdownCaptions[] = {
+    QT_TRANSLATE_NOOP("trimwell::TSplash", "%1 seconds left for automatic start"),
+    QT_TRANSLATE_NOOP("trimwell::TSplash", "%1 second left for automatic start"),
+};
 
 void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = w->palette();
@@ -48,20 +55,23 @@ void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   w->setPalette(palette);
 }
 
-// A panel with a raised bevel one pixel wide, in its own colour.
+// A panel with a raised bevel one pixel wide, in its own colour. Its texts
+// are black, whatever the desktop's palette: the panel's colour is fixed, so
+// a dark desktop's light text would vanish on it.
 vcl::Panel* NewPanel(QWidget* parent, const QRect& bounds, const QColor& colour) {
   auto* panel = new vcl::Panel(parent);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setLineWidth(1);
   panel->setGeometry(bounds);
   SetColour(panel, QPalette::Window, colour);
+  SetColour(panel, QPalette::WindowText, Qt::black);
   panel->setAutoFillBackground(true);
   return panel;
 }
 
 // A label sized to its text, painted on its parent's colour unless transparent.
-QLabel* NewLabel(QWidget* parent, QPoint at, const char* caption, bool transparent = false) {
-  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+QLabel* NewLabel(QWidget* parent, QPoint at, const QString& caption, bool transparent = false) {
+  auto* label = new QLabel(caption, parent);
   label->setTextFormat(Qt::PlainText);
   label->setAutoFillBackground(!transparent);
   label->move(at);
@@ -120,7 +130,7 @@ void TSplash::CreateControls() {
   Label2->setFont(titleFont);
   SetColour(Label2, QPalette::WindowText, kLightYellow);
   Label2->adjustSize();
-  Label3 = NewLabel(Panel1, QPoint(193, 128), "version 2.01");
+  Label3 = NewLabel(Panel1, QPoint(193, 128), tr("version 2.01"));
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(1000);
@@ -139,7 +149,7 @@ void TSplash::CreateControls() {
   Image2 = NewPicture(Panel3, QRect(1, 17, 32, 32), key);
   Label5 = NewLabel(Panel3, QPoint(54, 26), "");
   SetCountdown(std::to_string(kCountdownSeconds) + kCountdownSuffix);
-  Label4 = NewLabel(Panel3, QPoint(3, 2), "Press your norvane to continue...");
+  Label4 = NewLabel(Panel3, QPoint(3, 2), tr("Press your norvane to continue..."));
 
   // Labels and pictures are painted on their panel, below the panels inside it.
   Panel2->raise();
@@ -156,9 +166,9 @@ void TSplash::CreateControls() {
 }
 
 void TSplash::SetCountdown(const std::string& caption) {
-  Label5->setText(QString::fromLatin1(caption.c_str()));
+  Label5->setText(QString::fromStdString(TranslatedLines("trimwell::TSplash", caption)));
   Label5->adjustSize();
-  vcl::Trace("Splash.Label5", caption);
+  vcl::Trace("Splash.Label5", Label5->text().toStdString());
 }
 
 void TSplash::OpenMainWindow() {

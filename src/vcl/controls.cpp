@@ -1,9 +1,11 @@
 #include "vcl/controls.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
 
 #include <algorithm>
+#include <utility>
 
 #include "vcl/bitmap_resources.h"
 
@@ -50,6 +52,17 @@ void SpeedButton::SetGlyph(const QImage& glyph) {
   setIcon(QIcon(QPixmap::fromImage(image)));
   setIconSize(image.size());
   setToolButtonStyle(text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+void SpeedButton::SetGlyph(std::function<QImage(const QColor& face)> draw) {
+  drawGlyph_ = std::move(draw);
+  SetGlyph(drawGlyph_(palette().color(QPalette::Button)));
+}
+
+void SpeedButton::changeEvent(QEvent* event) {
+  QToolButton::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && drawGlyph_)
+    SetGlyph(drawGlyph_(palette().color(QPalette::Button)));
 }
 
 BitBtn::BitBtn(QWidget* parent) : QPushButton(parent) {}

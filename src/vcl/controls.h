@@ -48,6 +48,15 @@ class SpeedButton : public QToolButton {
   explicit SpeedButton(QWidget* parent = nullptr);
   // The glyph's bottom-left pixel colour is transparent wherever it occurs.
   void SetGlyph(const QImage& glyph);
+  // A glyph drawn for the button's face colour, drawn again when the
+  // desktop's palette changes.
+  void SetGlyph(std::function<QImage(const QColor& face)> draw);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  std::function<QImage(const QColor& face)> drawGlyph_;
 };
 
 // A push button with a picture left of its caption. The glyph is a strip of

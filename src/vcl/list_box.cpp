@@ -61,7 +61,11 @@ std::vector<std::string> ListBox::Items() const {
 }
 
 void ListBox::Add(const std::string& entry) {
-  auto* it = new QListWidgetItem(ScreenName(entry));
+  Add(entry, ScreenName(entry));
+}
+
+void ListBox::Add(const std::string& entry, const QString& shown) {
+  auto* it = new QListWidgetItem(shown);
   // The bytes are kept as they came: a name need not be valid in the locale.
   it->setData(kEntryRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
   addItem(it);

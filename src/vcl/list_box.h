@@ -35,6 +35,8 @@ class ListBox : public QListWidget {
   std::string Item(int index) const;
   std::vector<std::string> Items() const;
   void Add(const std::string& entry);
+  // An entry shown as `shown` rather than as its own bytes.
+  void Add(const std::string& entry, const QString& shown);
   void Clear() { clear(); }
   void Delete(int index);
   bool Selected(int index) const;
