@@ -5,6 +5,7 @@ find_package(Threads REQUIRED)
 find_package(JPEG REQUIRED)
 
 add_library(trimwell_vcl STATIC
+  src/vcl/accessible.cpp
   src/vcl/application.cpp
   src/vcl/beep.cpp
   src/vcl/bitmap_resources.cpp
@@ -46,6 +47,7 @@ qt_add_resources(trimwell_vcl trimwell_bitmaps PREFIX "/bitmaps" BASE art/nfc FI
 add_library(trimwell_controls STATIC
   src/controls/NewFCtrl.h
   src/controls/control_pictures.cpp
+  src/controls/directory_tree_accessible.cpp
   src/controls/directory_list_box.cpp
   src/controls/drive_combo_box.cpp
 )
@@ -54,6 +56,7 @@ set_target_properties(trimwell_controls PROPERTIES AUTOMOC ON)
 
 add_library(trimwell_forms STATIC
   src/forms/aboutform.cpp
+  src/forms/accessible_names.cpp
   src/forms/artwork.cpp
   src/forms/dir.cpp
   src/forms/glyphs.cpp

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/batch.h"
+#include "forms/accessible_names.h"
 #include "forms/mainform.h"
 #include "vcl/application.h"
 #include "vcl/message_box.h"
@@ -49,7 +50,10 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
   // The list scrolls to the caret when the window is next painted (at most
   // once a frame during the run) or before the report, not for each file.
   void SetItemIndex(int index) override { form_.ListBox1->MoveCaret(index); }
-  void SetStatus(const std::string& text) override { form_.Panel2->SetCaption(text); }
+  void SetStatus(const std::string& text) override {
+    form_.Panel2->SetCaption(text);
+    DescribeRunStatus(form_, text);
+  }
   ProgressSink& Progress() override { return *this; }
   void ProcessMessages() override { vcl::Application::ProcessMessages(); }
   bool Confirm(const std::string& title, const std::string& text) override {
