@@ -1,6 +1,7 @@
 # The desktop program: the window layer on Qt, the forms, the executable, the
 # files that ship beside it, and the tests of the windows.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+# D-Bus: the places of controls told to assistive tools (src/vcl/scaled_places.h).
+find_package(Qt6 REQUIRED COMPONENTS Widgets DBus)
 find_package(Threads REQUIRED)
 find_package(JPEG REQUIRED)
 
@@ -25,11 +26,12 @@ add_library(trimwell_vcl STATIC
   src/vcl/owner_draw_delegate.cpp
   src/vcl/owner_draw_list_box.cpp
   src/vcl/owner_drawn.h
+  src/vcl/scaled_places.cpp
   src/vcl/shell.cpp
   src/vcl/shell_icons.cpp
   src/vcl/trace.cpp
 )
-target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets PRIVATE JPEG::JPEG)
+target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets PRIVATE Qt6::DBus JPEG::JPEG)
 set_target_properties(trimwell_vcl PROPERTIES AUTOMOC ON)
 # The controls' own bitmaps, built into the window layer as ":/bitmaps/NAME.bmp"
 # so that every program linking it has them.

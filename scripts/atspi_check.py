@@ -13,6 +13,8 @@ and fails, with one line per fault, when:
 - a text field has no label;
 - the window's place and size differ from the X window's (xwininfo), as
   they do when a scaled screen's positions reach the tools unscaled;
+- a button, box or field is not what the window finds at its own centre
+  (where a tool that points at it, or a magnifier, would look);
 - an --expect ROLE~REGEX finds no control of that role with such a name;
 - with --focused ROLE~REGEX, the control that has the keyboard focus is
   not of that role or has no such name.
@@ -154,6 +156,25 @@ def x_geometry(xid):
     return [value["x"], value["y"], value["w"], value["h"]]
 
 
+POINTED_ROLES = {"push button", "check box", "combo box", "text", "link"}
+
+
+def pointing_faults(window, controls):
+    """Asks the window for the control at each control's centre."""
+    faults = []
+    component = window.queryComponent()
+    for c in controls:
+        if c["role"] not in POINTED_ROLES or not c["extents"]:
+            continue
+        x, y, w, h = c["extents"]
+        found = component.getAccessibleAtPoint(x + w // 2, y + h // 2, pyatspi.DESKTOP_COORDS)
+        told = (found.getRoleName(), found.name or "", extents_of(found)) if found else None
+        if told != (c["role"], c["name"], c["extents"]):
+            faults.append(f"at the centre of {c['role']} {c['name']!r} the window finds "
+                          + (f"{told[0]} {told[1]!r} at {told[2]}" if told else "nothing"))
+    return faults
+
+
 def check(tree, title, xid, expects, focused=None):
     faults = []
     controls = [e for e, _ in walk(tree) if is_control(e)]
@@ -254,6 +275,8 @@ def main():
         with open(args.out, "w", encoding="utf-8") as f:
             json.dump(tree, f, indent=1, ensure_ascii=False)
     faults = check(tree, args.window, args.xid, args.expect, args.focused)
+    if args.xid:
+        faults += pointing_faults(window, [e for e, _ in walk(tree) if is_control(e)])
     for fault in faults:
         print(f"  FAULT: {fault}")
     return 0 if args.report_only or not faults else 1

@@ -177,6 +177,13 @@ start_program_at_scale 1.5
 check_window Trimwell splash-scaled
 xdotool key Up
 check_window 'Trimwell 2.01' main-scaled
+# A click where the Add button is told to be presses it: its menu opens.
+windows_before=$(xdotool search --onlyvisible --class trimwell | wc -l)
+more_windows() { (($(xdotool search --onlyvisible --class trimwell | wc -l) > windows_before)); }
+click_control 'Trimwell 2.01' 'push button~^Add$'
+wait_for 10 more_windows || fail "a click where the Add button is told to be opened no menu"
+xdotool key Escape
+ok "a click where a scaled window's button is told to be presses it"
 end_program
 
 echo "accessibility: $passed passed, 0 failed"

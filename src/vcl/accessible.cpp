@@ -11,6 +11,7 @@
 
 #include "vcl/application.h"
 #include "vcl/controls.h"
+#include "vcl/scaled_places.h"
 
 namespace trimwell::vcl {
 namespace {
@@ -115,6 +116,7 @@ QAccessibleInterface* AccountOf(const QString& className, QObject* object) {
 
 void InstallAccessibility() {
   QAccessible::installFactory(&AccountOf);
+  TellScaledPlaces();
 }
 
 void SetAccessibleRole(QWidget* control, QAccessible::Role role) {
