@@ -20,6 +20,8 @@ scripts/test_package.sh
 # The desktop program end to end, in real windows on a virtual X screen.
 scripts/test_real_window.sh
 scripts/test_minimise.sh
+# What a screen reader is told of every window, over AT-SPI in a real session.
+scripts/test_accessibility.sh
 # The desktop program on a Wayland desktop (headless sway), with and without XWayland.
 scripts/test_wayland.sh
 

@@ -115,6 +115,7 @@ if(TRIMWELL_TESTS)
     tests/gui_splash_test.cpp
     tests/jpeg_picture_test.cpp
     tests/gui_about_test.cpp
+    tests/gui_accessibility_test.cpp
     tests/gui_signal_test.cpp
     tests/gui_no_display_test.cpp
     tests/gui_volume_notice_test.cpp
