@@ -2,7 +2,8 @@
 // wrong: the directory list as a tree of folders (level, open or closed),
 // each drive of the drive selector (letter, type, label, folder), and the
 // About box's links (reached by Tab, opened by Enter, Space or a tool's
-// action). The whole windows, over AT-SPI in a real session, are
+// action), and the run's progress with the file in hand and the number of
+// files. The whole windows, over AT-SPI in a real session, are
 // scripts/test_accessibility.sh's.
 #include <QAccessible>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "controls/NewFCtrl.h"
 #include "folder_controls_fixture.h"
 #include "forms/aboutform.h"
+#include "gui_fixture.h"
 #include "platform/drives/current_folder.h"
 #include "platform/drives/drives.h"
 #include "vcl/shell.h"
@@ -148,6 +151,32 @@ TEST(AboutLinksTest, TabReachesTheLinksAndEnterSpaceOrAToolOpenThem) {
                                               "mailto:support@norvane.example",
                                               "https://www.norvane.example/"}));
   vcl::SetShellOpener(nullptr);
+}
+
+using RunProgressTest = MainWindowTest;
+
+TEST_F(RunProgressTest, TheProgressBarTellsTheFileInHandAndTheNumberOfFiles) {
+  drive.Write("a.htm", "  <p>\r\n");
+  drive.Write("b.htm", "  <p>\r\n");
+  Add({"a.htm", "b.htm"});
+  QAccessibleInterface* status = QAccessible::queryAccessibleInterface(form->Panel2);
+  EXPECT_EQ(status->role(), QAccessible::StatusBar);
+  EXPECT_EQ(status->text(QAccessible::Name), "Ready");
+
+  // What the bar is called each time the run lets events through.
+  std::vector<std::string> names;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const std::string name = form->ProgressBar1->accessibleName().toStdString();
+    if (names.empty() || names.back() != name) names.push_back(name);
+  });
+  watch.start(0);
+  form->SpeedButton3->click();
+  watch.stop();
+  names.push_back(form->ProgressBar1->accessibleName().toStdString());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Progress of the run, file 1 of 2",
+                                      "Progress of the run, file 2 of 2", "Progress of the run"}));
 }
 
 }  // namespace
