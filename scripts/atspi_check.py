@@ -14,7 +14,8 @@ and fails, with one line per fault, when:
 - the window's place and size differ from the X window's (xwininfo), as
   they do when a scaled screen's positions reach the tools unscaled;
 - a button, box or field is not what the window finds at its own centre
-  (where a tool that points at it, or a magnifier, would look);
+  (where a tool that points at it, or a magnifier, would look), or a text's
+  first character is told outside the text;
 - an --expect ROLE~REGEX finds no control of that role with such a name;
 - with --focused ROLE~REGEX, the control that has the keyboard focus is
   not of that role or has no such name.
@@ -159,6 +160,33 @@ def x_geometry(xid):
 POINTED_ROLES = {"push button", "check box", "combo box", "text", "link"}
 
 
+def inside(inner, outer, slack=2):
+    return (outer[0] - slack <= inner[0] and outer[1] - slack <= inner[1]
+            and inner[0] + inner[2] <= outer[0] + outer[2] + slack
+            and inner[1] + inner[3] <= outer[1] + outer[3] + slack)
+
+
+def character_faults(acc):
+    """A text's first character lies inside the text's own place."""
+    faults = []
+    if "showing" not in states_of(acc):
+        return faults
+    try:
+        text = acc.queryText()
+    except NotImplementedError:
+        text = None
+    if text is not None and text.characterCount > 0:
+        own = extents_of(acc)
+        char = list(text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS))
+        if own and char[2] > 0 and not inside(char, own):
+            faults.append(f"the first character of {acc.getRoleName()} {acc.name!r} is told "
+                          f"to be at {char}, outside the text at {own}")
+    for child in acc:
+        if child is not None and acc.getRoleName() not in ("list", "tree", "table"):
+            faults += character_faults(child)
+    return faults
+
+
 def pointing_faults(window, controls):
     """Asks the window for the control at each control's centre."""
     faults = []
@@ -277,6 +305,7 @@ def main():
     faults = check(tree, args.window, args.xid, args.expect, args.focused)
     if args.xid:
         faults += pointing_faults(window, [e for e, _ in walk(tree) if is_control(e)])
+        faults += character_faults(window)
     for fault in faults:
         print(f"  FAULT: {fault}")
     return 0 if args.report_only or not faults else 1

@@ -182,8 +182,11 @@ windows_before=$(xdotool search --onlyvisible --class trimwell | wc -l)
 more_windows() { (($(xdotool search --onlyvisible --class trimwell | wc -l) > windows_before)); }
 click_control 'Trimwell 2.01' 'push button~^Add$'
 wait_for 10 more_windows || fail "a click where the Add button is told to be opened no menu"
-xdotool key Escape
 ok "a click where a scaled window's button is told to be presses it"
+# The mask field's characters are told where they are too.
+xdotool key Down Down Return
+check_window 'Add Directory...' add-directory-scaled --expect 'text~.'
+xdotool key Escape
 end_program
 
 echo "accessibility: $passed passed, 0 failed"

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kBridgeConnection = "a11y";
 constexpr const char* kAccessiblePath = "/org/a11y/atspi/accessible";
 constexpr const char* kComponentInterface = "org.a11y.atspi.Component";
+constexpr const char* kTextInterface = "org.a11y.atspi.Text";
 constexpr unsigned kScreenCoordinates = 0;  // else window coordinates
 
 struct ScreenRect {
@@ -133,6 +134,8 @@ class ScaledPlaces final : public QDBusVirtualObject {
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.interface() == QLatin1String(kComponentInterface) && Answer(message, connection))
       return true;
+    if (message.interface() == QLatin1String(kTextInterface) && AnswerText(message, connection))
+      return true;
     return bridge_ && bridge_->handleMessage(message, connection);
   }
 
@@ -201,6 +204,45 @@ class ScaledPlaces final : public QDBusVirtualObject {
         found = inner;
       reply = message.createReply(QVariant::fromValue(
           ObjectReference{connection.baseService(), QDBusObjectPath(PathOf(found))}));
+    } else {
+      return false;
+    }
+    connection.send(reply);
+    return true;
+  }
+
+  // The places of a text's characters, where a magnifier follows the caret.
+  bool AnswerText(const QDBusMessage& message, const QDBusConnection& connection) const {
+    QAccessibleInterface* object = ObjectAt(message.path());
+    QAccessibleTextInterface* text =
+        object && object->isValid() ? object->textInterface() : nullptr;
+    if (!text) return false;
+    const QString member = message.member();
+    const QVariantList arguments = message.arguments();
+    auto argument = [&](int i) { return i < arguments.size() ? arguments[i].toInt() : 0; };
+    auto windowCorner = [&](unsigned coordinates) {
+      QAccessibleInterface* window = WindowOf(object);
+      return coordinates == kScreenCoordinates || !window
+                 ? QPoint()
+                 : ToScreenPixels(window->rect()).topLeft();
+    };
+    QDBusMessage reply;
+    if (member == QLatin1String("GetCharacterExtents") ||
+        member == QLatin1String("GetRangeExtents")) {
+      const bool range = member == QLatin1String("GetRangeExtents");
+      const int first = argument(0);
+      const int last = range ? argument(1) - 1 : first;
+      const unsigned coordinates = static_cast<unsigned>(argument(range ? 2 : 1));
+      QRect place;
+      for (int i = first; i <= last; ++i) place |= text->characterRect(i);
+      place = ToScreenPixels(place).translated(-windowCorner(coordinates));
+      reply =
+          message.createReply(QVariantList{place.x(), place.y(), place.width(), place.height()});
+    } else if (member == QLatin1String("GetOffsetAtPoint")) {
+      const unsigned coordinates = static_cast<unsigned>(argument(2));
+      const QPoint at =
+          FromScreenPixels(QPoint(argument(0), argument(1)) + windowCorner(coordinates));
+      reply = message.createReply(text->offsetAtPoint(at));
     } else {
       return false;
     }
