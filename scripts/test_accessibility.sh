@@ -9,8 +9,10 @@
 # its drives described, its mask field labelled) and the confirmation box of
 # Compress All. Every control must have a role and a name, no text may be
 # read twice, and each window must be where the X server has it. Then once
-# more with QT_SCALE_FACTOR=1.5: the splash and the main window must be told
-# at their places on the scaled screen, in screen pixels.
+# more with QT_SCALE_FACTOR=1.5: the splash, the main window and the Add
+# Directory dialog must be told at their places on the scaled screen, in
+# screen pixels (the mask field's characters too), and a click where the Add
+# button is told to be must press it.
 #
 # Each window's tree goes to $BUILD_DIR/accessibility/<window>.json.
 # Needs Xvfb, openbox, xdotool, x11-utils, dbus, at-spi2-core and
