@@ -284,7 +284,7 @@ class Activation final : public QAccessible::ActivationObserver {
 }  // namespace
 
 void TellScaledPlaces() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || !ScreenIsScaled()) return;
   qDBusRegisterMetaType<ScreenRect>();
   qDBusRegisterMetaType<ObjectReference>();
   static Activation activation;
