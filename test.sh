@@ -21,6 +21,8 @@ scripts/test_package.sh
 scripts/test_real_window.sh
 scripts/test_keyboard.sh
 scripts/test_minimise.sh
+# What a screen reader is told of every window, over AT-SPI in a real session.
+scripts/test_accessibility.sh
 # The desktop program on a Wayland desktop (headless sway), with and without XWayland.
 scripts/test_wayland.sh
 

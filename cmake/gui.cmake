@@ -1,10 +1,12 @@
 # The desktop program: the window layer on Qt, the forms, the executable, the
 # files that ship beside it, and the tests of the windows.
-find_package(Qt6 REQUIRED COMPONENTS Widgets LinguistTools)
+# D-Bus: the places of controls told to assistive tools (src/vcl/scaled_places.h).
+find_package(Qt6 REQUIRED COMPONENTS Widgets LinguistTools DBus)
 find_package(Threads REQUIRED)
 find_package(JPEG REQUIRED)
 
 add_library(trimwell_vcl STATIC
+  src/vcl/accessible.cpp
   src/vcl/application.cpp
   src/vcl/beep.cpp
   src/vcl/bitmap_resources.cpp
@@ -25,12 +27,13 @@ add_library(trimwell_vcl STATIC
   src/vcl/owner_draw_delegate.cpp
   src/vcl/owner_draw_list_box.cpp
   src/vcl/owner_drawn.h
+  src/vcl/scaled_places.cpp
   src/vcl/shell.cpp
   src/vcl/shell_icons.cpp
   src/vcl/trace.cpp
   src/vcl/translations.cpp
 )
-target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets PRIVATE JPEG::JPEG)
+target_link_libraries(trimwell_vcl PUBLIC trimwell_platform Qt6::Widgets PRIVATE Qt6::DBus JPEG::JPEG)
 set_target_properties(trimwell_vcl PROPERTIES AUTOMOC ON)
 # The controls' own bitmaps, built into the window layer as ":/bitmaps/NAME.bmp"
 # so that every program linking it has them.
@@ -48,6 +51,7 @@ qt_add_resources(trimwell_vcl trimwell_bitmaps PREFIX "/bitmaps" BASE art/nfc FI
 add_library(trimwell_controls STATIC
   src/controls/NewFCtrl.h
   src/controls/control_pictures.cpp
+  src/controls/directory_tree_accessible.cpp
   src/controls/directory_list_box.cpp
   src/controls/drive_combo_box.cpp
 )
@@ -56,6 +60,7 @@ set_target_properties(trimwell_controls PROPERTIES AUTOMOC ON)
 
 add_library(trimwell_forms STATIC
   src/forms/aboutform.cpp
+  src/forms/accessible_names.cpp
   src/forms/artwork.cpp
   src/forms/command_line_files.cpp
   src/forms/dir.cpp
@@ -135,6 +140,7 @@ if(TRIMWELL_TESTS)
     tests/gui_splash_test.cpp
     tests/jpeg_picture_test.cpp
     tests/gui_about_test.cpp
+    tests/gui_accessibility_test.cpp
     tests/gui_signal_test.cpp
     tests/gui_no_display_test.cpp
     tests/gui_volume_notice_test.cpp

@@ -19,6 +19,9 @@ packages=(
   # python3 drives sway's virtual pointer.
   sway xwayland qt6-wayland python3
   perl xdg-utils
+  # A session bus and the accessibility bus and registry, read from Debian's
+  # python with its AT-SPI bindings (scripts/test_accessibility.sh).
+  dbus at-spi2-core python3-pyatspi
   # php -l checks that PHP still parses after a compaction with --keep-pre.
   php-cli
   acl attr util-linux e2fsprogs mount

@@ -14,9 +14,10 @@ wait_for() {
   done
 }
 
-# Starts the screen and the window manager and exports DISPLAY.
+# Starts the screen ($x_screen, 640x480x24 unless set) and the window
+# manager and exports DISPLAY.
 start_x_session() {
-  Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 5 -screen 0 "${x_screen:-640x480x24}" -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   DISPLAY=":$(head -n1 "$work/display")"

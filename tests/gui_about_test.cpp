@@ -165,11 +165,14 @@ TEST_F(AboutBoxTest, IsLaidOut) {
   EXPECT_EQ(box.BitBtn1->text(), "&OK");
   EXPECT_TRUE(box.BitBtn1->isDefault());
   EXPECT_FALSE(box.BitBtn1->icon().isNull());
-  // The OK button is the box's only stop in the tab order.
+  // The OK button is first in the tab order; Tab reaches the two links after
+  // it, and only Tab: a click on a link gives it no focus.
   std::vector<QWidget*> focusable;
   for (QWidget* w : box.findChildren<QWidget*>())
     if (w->focusPolicy() != Qt::NoFocus) focusable.push_back(w);
-  EXPECT_EQ(focusable, std::vector<QWidget*>{box.BitBtn1});
+  EXPECT_EQ(focusable, (std::vector<QWidget*>{box.BitBtn1, box.Label5, box.Label7}));
+  EXPECT_EQ(box.Label5->focusPolicy(), Qt::TabFocus);
+  EXPECT_EQ(box.Label7->focusPolicy(), Qt::TabFocus);
 }
 
 TEST_F(AboutBoxTest, LinksLightUpUnderThePointer) {

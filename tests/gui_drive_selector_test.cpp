@@ -57,9 +57,16 @@ void SendVolumeNotice(uint32_t event, uint32_t units,
   vcl::App()->DispatchToHooks({vcl::kDeviceChangeMessage, event, &volume});
 }
 
+// The row of the entry of `letter`; -1 when there is none.
+int RowOf(const TNewDriveComboBox& box, char letter) {
+  int row = box.Count() - 1;
+  while (row >= 0 && box.Item(row) != EntryOf(box, letter)) --row;
+  return row;
+}
+
 // Picks the entry of `letter` as the user does.
 void Pick(TNewDriveComboBox& box, char letter) {
-  const int row = box.findText(QString::fromStdString(EntryOf(box, letter)));
+  const int row = RowOf(box, letter);
   ASSERT_GE(row, 0) << letter;
   box.setCurrentIndex(row);
   emit box.activated(row);
@@ -178,7 +185,7 @@ TEST_F(DriveSelectorTest, PickingAnEntryRaisesOnClickThenChoosesItsDrive) {
   std::vector<std::string> events;
   box->OnClick = [&] { events.push_back("click " + std::string(1, box->SelectedDrive)); };
   box->OnChange = [&] { events.push_back("change " + std::string(1, box->SelectedDrive)); };
-  const int u = box->findText(QString::fromStdString(EntryOf(*box, 'U')));
+  const int u = RowOf(*box, 'U');
   ASSERT_GE(u, 0);
   box->setCurrentIndex(u);
   emit box->activated(u);  // what the box does when the user picks a row
@@ -187,7 +194,7 @@ TEST_F(DriveSelectorTest, PickingAnEntryRaisesOnClickThenChoosesItsDrive) {
 
   // A failing change handler puts the drive back and leaves nothing selected.
   box->OnChange = [] { throw std::runtime_error("handler failed"); };
-  const int t = box->findText(QString::fromStdString(EntryOf(*box, 'T')));
+  const int t = RowOf(*box, 'T');
   box->setCurrentIndex(t);
   EXPECT_THROW(box->ChooseDrive('T'), std::runtime_error);
   EXPECT_EQ(box->SelectedDrive, 'u');

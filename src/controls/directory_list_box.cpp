@@ -2,6 +2,7 @@
 #include <QPainter>
 
 #include "controls/NewFCtrl.h"
+#include "controls/directory_tree_accessible.h"
 #include "core/folder_paths.h"
 #include "platform/base/ascii.h"
 #include "platform/drives/current_folder.h"
@@ -37,6 +38,8 @@ TNewDirectoryListBox::TNewDirectoryListBox(QWidget* owner) : vcl::OwnerDrawListB
   if (vcl::App())
     hookId_ =
         vcl::App()->AddMessageHook([this](const vcl::Message& m) { return VolumeNoticeHook(m); });
+  static const bool toldAsTree = (controls::InstallDirectoryTreeAccessibility(), true);
+  (void)toldAsTree;
 }
 
 TNewDirectoryListBox::~TNewDirectoryListBox() {

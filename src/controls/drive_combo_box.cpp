@@ -1,15 +1,66 @@
 // The drive selector of the folder browsing controls.
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "controls/NewFCtrl.h"
 #include "core/drive_entries.h"
 #include "platform/base/ascii.h"
 #include "platform/drives/current_folder.h"
+#include "platform/drives/drives.h"
 #include "vcl/application.h"
 #include "vcl/font_text_height.h"
 #include "vcl/list_box.h"
 
 namespace trimwell {
+namespace {
+
+QString Tr(const char* text) {
+  return QCoreApplication::translate("TNewDriveComboBox", text);
+}
+
+// What a drive's entry tells a screen reader: its letter (the entry's first
+// two characters, so the keyboard search still finds it), its type, its
+// label or share, and the folder it stands for.
+QString SpokenDrive(const std::string& entry, const core::PresentDrive& drive,
+                    const std::optional<std::string>& name) {
+  using platform::DriveType;
+  QString spoken = vcl::ScreenName(entry.substr(0, 2)) + ' ';
+  switch (drive.type) {
+    case DriveType::Removable:
+      spoken += Tr("removable drive");
+      break;
+    case DriveType::Remote:
+      spoken += Tr("network drive");
+      break;
+    case DriveType::CdRom:
+      spoken += Tr("CD-ROM drive");
+      break;
+    case DriveType::RamDisk:
+      spoken += Tr("RAM disk");
+      break;
+    case DriveType::Fixed:
+      spoken += Tr("fixed drive");
+      break;
+    default:
+      spoken += Tr("drive of unknown type");
+      break;
+  }
+  if (name && drive.type == DriveType::Remote)
+    spoken += Tr(", share %1").arg(vcl::ScreenName(*name));
+  else if (name && !name->empty())
+    spoken += Tr(", label %1").arg(vcl::ScreenName(*name));
+  else if (name)
+    spoken += Tr(", no label");
+  const std::optional<platform::Drive> mapped =
+      platform::FindDrive(static_cast<char>('A' + drive.index));
+  if (mapped && !mapped->hostRoot.empty())
+    spoken += Tr(", folder %1").arg(QString::fromLocal8Bit(mapped->hostRoot.c_str()));
+  else if (drive.type == DriveType::CdRom || drive.type == DriveType::Removable)
+    spoken += Tr(", no medium");
+  return spoken;
+}
+
+}  // namespace
 
 TNewDriveComboBox::TNewDriveComboBox(QWidget* owner) : vcl::OwnerDrawComboBox(owner) {
   LoadDrivePictures();
@@ -41,6 +92,7 @@ void TNewDriveComboBox::FillDriveItems() {
       AddDriveEntry(letter, *name, drive.index);
     else
       Add(std::string(1, letter) + ":", drive.index);
+    SetSpokenText(Count() - 1, SpokenDrive(Item(Count() - 1), drive, name));
   }
 }
 

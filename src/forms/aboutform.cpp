@@ -15,8 +15,10 @@
 #include <string>
 #include <utility>
 
+#include "forms/accessible_names.h"
 #include "forms/link_colour.h"
 #include "forms/product.h"
+#include "vcl/accessible.h"
 #include "vcl/forms.h"
 #include "vcl/modal_guard.h"
 #include "vcl/shell.h"
@@ -95,8 +97,15 @@ void SetLinkLook(QLabel* link, bool highlighted) {
   link->setPalette(palette);
 }
 
-QLabel* NewLink(QWidget* parent, const QString& caption, const QString& hint, int x, int y) {
-  QLabel* link = NewLabel(parent, caption, x, y);
+// A link opens its address when clicked (MouseEvents, below), and when Enter
+// or Space is pressed on it after Tab gave it the focus.
+QLabel* NewLink(QWidget* parent, const QString& caption, const QString& hint, int x, int y,
+                std::function<void()> open) {
+  auto* link = new vcl::LinkLabel(parent);
+  link->setText(caption);
+  link->adjustSize();
+  link->move(x, y);
+  link->OnActivate = std::move(open);
   link->setToolTip(hint);
   link->setCursor(Qt::PointingHandCursor);
   SetLinkLook(link, false);
@@ -156,11 +165,12 @@ void TAbout::CreateControls() {
   Label3 = NewLabel(this, QStringLiteral("Copyright 2026 Norvane Software"), 55, 40);
   Label4 = NewLabel(this, tr("Web Site:"), 55, 64);
   const QString site = QString::fromLatin1(WebSiteAddress);
-  Label5 = NewLink(this, QUrl(site).host(), site, 108, 64);
+  Label5 = NewLink(this, QUrl(site).host(), site, 108, 64, [this] { Label5Click(Label5); });
   Label6 = NewLabel(this, tr("E-mail:"), 55, 80);
   const QString mail = QString::fromLatin1(SupportAddress);
-  Label7 = NewLink(this, mail, tr("Mailto ") + mail, 108, 80);
+  Label7 = NewLink(this, mail, tr("Mailto ") + mail, 108, 80, [this] { Label7Click(Label7); });
   Label8 = NewLabel(this, tr("See license.txt for distribution"), 55, 104);
+  DescribeAboutControls(*this);
 }
 
 // Bevel1 and Label8 have no handler: without mouse tracking they take no

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "forms/accessible_names.h"
 #include "forms/mainform.h"
 #include "vcl/forms.h"
 #include "vcl/modal_guard.h"
@@ -140,6 +141,7 @@ void TDF::CreateControls() {
   setTabOrder(BitBtn1, BitBtn2);
 
   FileSearch1 = std::make_unique<TFileSearch>();
+  DescribeAddDirectoryControls(*this);
 }
 
 void TDF::BindEvents() {

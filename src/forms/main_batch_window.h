@@ -8,6 +8,7 @@
 
 #include "core/batch.h"
 #include "core/outcome_text.h"
+#include "forms/accessible_names.h"
 #include "forms/mainform.h"
 #include "forms/translated.h"
 #include "vcl/application.h"
@@ -61,6 +62,7 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
   void SetItemIndex(int index) override { form_.ListBox1->MoveCaret(index); }
   void SetStatus(const std::string& text) override {
     form_.Panel2->SetCaption(TranslatedLines("Batch", text));
+    DescribeRunStatus(form_, text);
   }
   ProgressSink& Progress() override { return *this; }
   void ProcessMessages() override { vcl::Application::ProcessMessages(); }

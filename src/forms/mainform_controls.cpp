@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/batch.h"
+#include "forms/accessible_names.h"
 #include "forms/glyphs.h"
 #include "forms/translated.h"
 #include "vcl/forms.h"
@@ -88,6 +89,7 @@ void TMain::CreateControls() {
   bind(SpeedButton1, &TMain::SpeedButton1Click);
   bind(SpeedButton2, &TMain::SpeedButton2Click);
   bind(SpeedButton3, &TMain::SpeedButton3Click);
+  DescribeMainWindowControls(*this);
 }
 
 void TMain::CreateMenus() {

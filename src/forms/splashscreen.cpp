@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "forms/accessible_names.h"
 #include "forms/artwork.h"
 #include "forms/command_line_files.h"
 #include "forms/mainform.h"
@@ -161,6 +162,7 @@ void TSplash::CreateControls() {
                                                        Label1, Label2, Label3, Label4, Label5})
     part->installEventFilter(this);
 
+  DescribeSplashControls(*this);
   Timer1->start();
   Timer2->start();
 }

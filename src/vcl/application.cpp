@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/drives/volume_notices.h"
+#include "vcl/accessible.h"
 #include "vcl/message_box.h"
 
 namespace trimwell::vcl {
@@ -30,6 +31,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Every tooltip of the program goes through here, so each one stays up for
   // the hint hide pause.
   installEventFilter(this);
+  InstallAccessibility();
   // The mount table's descriptor reports a change as an exceptional
   // condition (POLLPRI), never as readable data.
   mountWatch_ = std::make_unique<platform::MountTableWatch>();

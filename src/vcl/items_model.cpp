@@ -6,12 +6,18 @@ namespace trimwell::vcl {
 
 void ItemsModel::Add(const std::string& text, int object) {
   if (updates_ > 0) {
-    rows_.push_back({text, object});
+    rows_.push_back({text, object, {}});
     return;
   }
   beginInsertRows(QModelIndex(), Count(), Count());
-  rows_.push_back({text, object});
+  rows_.push_back({text, object, {}});
   endInsertRows();
+}
+
+void ItemsModel::SetSpoken(int index, const QString& spoken) {
+  if (index < 0 || index >= Count()) return;
+  rows_[static_cast<size_t>(index)].spoken = spoken;
+  if (updates_ == 0) emit dataChanged(this->index(index), this->index(index));
 }
 
 void ItemsModel::Clear() {
@@ -38,7 +44,10 @@ int ItemsModel::rowCount(const QModelIndex& parent) const {
 
 QVariant ItemsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count()) return {};
-  if (role == Qt::DisplayRole) return ScreenName(Text(index.row()));
+  if (role == Qt::DisplayRole) {
+    const QString& spoken = rows_[static_cast<size_t>(index.row())].spoken;
+    return spoken.isEmpty() ? ScreenName(Text(index.row())) : spoken;
+  }
   return {};
 }
 

@@ -21,6 +21,9 @@ class ItemsModel : public QAbstractListModel {
   const std::string& Text(int index) const { return rows_[static_cast<size_t>(index)].text; }
   int Object(int index) const { return rows_[static_cast<size_t>(index)].object; }
   void Add(const std::string& text, int object);
+  // What assistive tools are told of a row in place of its text (and what a
+  // view's keyboard search reads, so it should begin with the text).
+  void SetSpoken(int index, const QString& spoken);
   void Clear();
   void BeginUpdate();
   void EndUpdate();
@@ -33,6 +36,7 @@ class ItemsModel : public QAbstractListModel {
   struct Row {
     std::string text;
     int object;
+    QString spoken;
   };
   std::vector<Row> rows_;
   int updates_ = 0;

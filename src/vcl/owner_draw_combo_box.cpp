@@ -39,6 +39,10 @@ void OwnerDrawComboBox::Add(const std::string& text, int object) {
   if (before < 0) setCurrentIndex(-1);
 }
 
+void OwnerDrawComboBox::SetSpokenText(int index, const QString& spoken) {
+  model_->SetSpoken(index, spoken);
+}
+
 void OwnerDrawComboBox::Clear() {
   model_->Clear();
   setCurrentIndex(-1);

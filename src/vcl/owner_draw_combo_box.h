@@ -27,6 +27,10 @@ class OwnerDrawComboBox : public OwnerDrawn<QComboBox> {
   const std::string& Item(int index) const;
   int Object(int index) const;
   void Add(const std::string& text, int object);
+  // What assistive tools are told of a row, and of the box while the row is
+  // chosen, in place of the row's text; it begins with that text, which the
+  // keyboard search reads.
+  void SetSpokenText(int index, const QString& spoken);
   void Clear();
 
   // The selected row, -1 for none.
