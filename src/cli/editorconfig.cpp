@@ -371,7 +371,7 @@ bool EditorConfigs::ChainOf(const std::string& folder, const Chain*& chain, std:
     root = file->root;
     own.push_back(std::move(file));
   } else if (ioError.code != ENOENT) {
-    error = path + ": " + ioError.message;
+    error = path + ": cannot read: " + ioError.message;
     return false;
   }
   std::string parent = root ? std::string() : platform::HostParentFolder(folder);

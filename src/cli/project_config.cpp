@@ -204,7 +204,8 @@ bool ProjectSettings::Choose(std::vector<BatchEntry>& entries, size_t from, cons
     BatchEntry& entry = entries[i];
     entry.keepPre = options.keepPre;
     entry.lineEnds = options.lineEnds;
-    if (options.lineEndsGiven || options.noConfig) continue;
+    // --list-only compacts nothing: no line ends to choose.
+    if (options.lineEndsGiven || options.noConfig || options.listOnly) continue;
     std::string hostFile;
     if (entry.folder) {
       auto [known, added] = hostFolders_.try_emplace(entry.folder->path);

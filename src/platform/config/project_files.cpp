@@ -14,7 +14,9 @@ bool ReadProjectFile(const std::string& hostPath, ProjectFile& file, IoError& er
   // Non-blocking, so that a FIFO planted under the name does not hold the
   // run: it is refused by its kind below.
   UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd) return FailWith(error, errno == ENOTDIR ? ENOENT : errno);
+  // A folder of the path that is a file, or a path longer than the system
+  // takes, holds no project file either.
+  if (!fd) return FailWith(error, errno == ENOTDIR || errno == ENAMETOOLONG ? ENOENT : errno);
   struct stat st;
   if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR, "a folder, not a file");

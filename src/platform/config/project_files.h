@@ -21,7 +21,8 @@ struct ProjectFile {
 };
 
 // Reads the project file at `hostPath`, links followed. False with ENOENT
-// when there is none (or a folder of the path is missing); false with the
+// when there is none (or a folder of the path is missing, or the path is
+// longer than the system takes); false with the
 // reason when it is there but cannot be read, is not a regular file (a FIFO
 // is never waited on), or is larger than kLargestProjectFile.
 bool ReadProjectFile(const std::string& hostPath, ProjectFile& file, IoError& error);
