@@ -151,14 +151,87 @@ def draw_icon():
     return c
 
 
+# The same icon redrawn for the small sizes a desktop shows (menus, panels,
+# file managers' lists), where halving the 32-pixel drawing would blur it:
+# fewer markup lines, a thinner frame, the same colours. Letters stand for
+# colours; "." is not drawn.
+ICON_COLOURS = {"K": INK, "h": STEEL_HI, "s": STEEL, "l": STEEL_LO, "P": PAGE, "E": PAGE_EDGE,
+                "F": FOLD, "T": TAG, "A": ATTR, "X": TEXT, "L": LINK, "R": HANDLE,
+                "r": HANDLE_HI}
+ICON_16 = [
+    "KKKKKKKKKKK.....",
+    "KhhhhhhhhhK.....",
+    "KhKKKKKKKKK.....",
+    "KhK..KKKK.......",
+    "KhK.EEEEEEEEE...",
+    "KhK.EPTPXXXPEE..",
+    "KhK.EPPTPAAAEFE.",
+    "KhK.EPTPLLPPEEEE",
+    "KhK.EPPPPPPPPPPE",
+    "KhK.EPTPXXXXXPPE",
+    "KhK.EEEEEEEEEEEE",
+    "KhK..KhhhhK.....",
+    "KhKKKKKhhKKK....",
+    "KsssssKllKsK....",
+    "KKKKKKKhhKKK....",
+    "..KRrRKKKKRRRK..",
+]
+ICON_24 = [
+    "KKKKKKKKKKKKKKKK........",
+    "KhhhhhhhhhhhhhhK........",
+    "KhsllllllllllllK........",
+    "KhslKKKKKKKKKKKK........",
+    "KhslK....KllllK.........",
+    "KhslK.EEEEEEEEEEEEEE....",
+    "KhslK.EPPPPPPPPPPPPEE...",
+    "KhslK.EPPTPPPAPTPPPEFE..",
+    "KhslK.EPTPPPAPPPTPPEFFE.",
+    "KhslK.EPPTPAPPPTPPPEEEEE",
+    "KhslK.EPPPPPPPPPPPPPPPPE",
+    "KhslK.EPTTPXXXXXXXPPPPPE",
+    "KhslK.EPPPPPPPPPPPPPPPPE",
+    "KhslK.EPPPTTPAAAAAAAAPPE",
+    "KhslK.EPPPPPPPPPPPPPPPPE",
+    "KhslK.EPTTPLLLLLPPPPPPPE",
+    "KhslK.EEEEEEEEEEEEEEEEEE",
+    "KhslK...KhhhhhhhK.......",
+    "KhslKKKKKKKhhhKKKK......",
+    "KhhhhhhhhhKlllKhK.......",
+    "KllllllllKKhhhKlK.......",
+    "KKKKKKKKKKKlllKKK.......",
+    "....KKRrrRRKKKKRRRRK....",
+    "....KKKKKKKKKKKKKKKK....",
+]
+
+
+def draw_small_icon(rows):
+    c = Canvas(len(rows), len(rows))
+    for y, row in enumerate(rows):
+        assert len(row) == len(rows)
+        for x, letter in enumerate(row):
+            if letter != ".":
+                c.put(x, y, ICON_COLOURS[letter])
+    return c
+
+
+def save_png(image, index, path):
+    image.save(path, transparency=index[(0, 0, 0)])
+
+
 def save_icon():
     c = draw_icon()
     image, index = c.paletted()  # undrawn pixels become black, a colour the icon never draws
     mask = [[1 if p is CLEAR else 0 for p in row] for row in c.px]
     write_ico(OUT / "trimwell.ico", image, mask)
-    image.save(OUT / "trimwell.png", transparency=index[(0, 0, 0)])
-    big = image.resize((64, 64), Image.NEAREST)
-    big.save(OUT / "trimwell-64.png", transparency=index[(0, 0, 0)])
+    save_png(image, index, OUT / "trimwell.png")
+    # The desktop's sizes: each drawing whole, or doubled pixel for pixel.
+    for size in (64, 128, 256):
+        save_png(image.resize((size, size), Image.NEAREST), index, OUT / f"trimwell-{size}.png")
+    for rows, sizes in [(ICON_16, [16]), (ICON_24, [24, 48])]:
+        small, small_index = draw_small_icon(rows).paletted()
+        for size in sizes:
+            save_png(small.resize((size, size), Image.NEAREST), small_index,
+                     OUT / f"trimwell-{size}.png")
 
 
 # --- The maker's logo --------------------------------------------------------

@@ -55,28 +55,37 @@ set_target_properties(trimwell_controls PROPERTIES AUTOMOC ON)
 add_library(trimwell_forms STATIC
   src/forms/aboutform.cpp
   src/forms/artwork.cpp
+  src/forms/command_line_files.cpp
   src/forms/dir.cpp
   src/forms/glyphs.cpp
   src/forms/main_batch_window.h
   src/forms/mainform.cpp
   src/forms/mainform_controls.cpp
+  src/forms/run_choices.cpp
+  src/forms/run_details.cpp
   src/forms/splashscreen.cpp
 )
 target_link_libraries(trimwell_forms PUBLIC trimwell_controls trimwell_vcl trimwell_core)
 set_target_properties(trimwell_forms PROPERTIES AUTOMOC ON)
 # The pictures the windows show, built into the program as ":/art/...".
 qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
-  art/trimwell.png art/trimwell-64.png art/logo.bmp art/key.jpg art/check.bmp art/cross.bmp)
+  art/trimwell-16.png art/trimwell-24.png art/trimwell.png art/trimwell-48.png art/trimwell-64.png
+  art/logo.bmp art/key.jpg art/check.bmp art/cross.bmp)
 
-add_executable(trimwell src/app/main.cpp)
+add_executable(trimwell src/app/main.cpp src/app/command_line.cpp)
 target_link_libraries(trimwell PRIVATE trimwell_forms)
 target_compile_definitions(trimwell PRIVATE TRIMWELL_VERSION="${PROJECT_VERSION}")
 install(TARGETS trimwell RUNTIME DESTINATION bin COMPONENT desktop)
-# The desktop's menu entry and its icon.
+# The desktop's menu entry and its icon at each size a desktop shows.
 install(FILES desktop/trimwell.desktop DESTINATION share/applications COMPONENT desktop)
-install(FILES art/trimwell.png DESTINATION share/icons/hicolor/32x32/apps COMPONENT desktop)
-install(FILES art/trimwell-64.png DESTINATION share/icons/hicolor/64x64/apps RENAME trimwell.png
-        COMPONENT desktop)
+foreach(size 16 24 32 48 64 128 256)
+  set(icon art/trimwell-${size}.png)
+  if(size EQUAL 32)
+    set(icon art/trimwell.png)
+  endif()
+  install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME trimwell.png
+          COMPONENT desktop)
+endforeach()
 
 # Files that ship beside the executable, copied into the build on every build
 # (installed, they go to the documentation folder: see package.cmake).
@@ -119,6 +128,9 @@ if(TRIMWELL_TESTS)
     tests/gui_drive_selector_test.cpp
     tests/gui_folder_controls_paint_test.cpp
     tests/gui_add_directory_test.cpp
+    tests/gui_command_line_test.cpp
+    src/app/command_line.cpp
+    tests/gui_run_choices_test.cpp
   )
   find_package(Qt6 REQUIRED COMPONENTS Test)
   target_link_libraries(trimwell_gui_tests PRIVATE trimwell_forms trimwell_offscreen_notes Qt6::Test

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the two Debian packages, trimwell-cli and trimwell, and checks them as
 # a user would meet them, without installing them into this machine: unpacked
-# into a scratch folder, trimwell-cli runs a small batch, the desktop entry,
+# into a scratch folder, trimwell-cli runs a small batch, the desktop entry
+# (which takes files of the web types, with the icon at every size),
 # man pages and AppStream metainfo validate, the Depends lines come from the
 # binaries (trimwell-cli's without desktop libraries), both programs pass
 # hardening-check (but for a note the system cannot give; see below) and
@@ -49,8 +50,9 @@ has_files() {
 has_files cli usr/bin/trimwell-cli usr/share/man/man1/trimwell-cli.1.gz \
   usr/share/bash-completion/completions/trimwell-cli \
   usr/share/doc/trimwell-cli/copyright usr/share/doc/trimwell-cli/changelog.Debian.gz
+icon_sizes=(16 24 32 48 64 128 256)
 has_files gui usr/bin/trimwell usr/share/applications/trimwell.desktop \
-  usr/share/icons/hicolor/32x32/apps/trimwell.png usr/share/icons/hicolor/64x64/apps/trimwell.png \
+  $(for size in "${icon_sizes[@]}"; do echo "usr/share/icons/hicolor/${size}x$size/apps/trimwell.png"; done) \
   usr/share/metainfo/com.norvane.trimwell.metainfo.xml usr/share/man/man1/trimwell.1.gz \
   usr/share/doc/trimwell/versions.txt usr/share/doc/trimwell/license.txt \
   usr/share/doc/trimwell/copyright usr/share/doc/trimwell/changelog.Debian.gz
@@ -79,8 +81,28 @@ printf 'p {\n  margin: 0;\n}\n' >"$root/site/style.css"
 [[ $(cat "$root/site/style.css") == $'p {\n  margin: 0;\n}' ]] || fail "style.css, not matched, was changed"
 ok "the unpacked trimwell-cli $upstream compacts a small site"
 
-desktop-file-validate "$root/gui/usr/share/applications/trimwell.desktop" || fail "desktop-file-validate"
+entry=$root/gui/usr/share/applications/trimwell.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate"
 ok "desktop-file-validate"
+# A file manager offers "Open with Trimwell" for the types the entry names
+# and hands the chosen files over as arguments: each of the web extensions
+# has a type in the entry, as this system's MIME database gives it.
+grep -qx 'Exec=trimwell %F' "$entry" || fail "the desktop entry's Exec: $(grep '^Exec=' "$entry")"
+entry_types=";$(sed -n 's/^MimeType=//p' "$entry")"
+for extension in html htm xhtml php asp; do
+  types=$(awk -F: -v glob="*.$extension" '$3 == glob { print $2 }' /usr/share/mime/globs2)
+  [[ -n $types ]] || fail "this system's MIME database has no type for *.$extension"
+  named=no
+  for type in $types; do [[ $entry_types == *";$type;"* ]] && named=yes; done
+  [[ $named == yes ]] || fail "the desktop entry names none of the types of *.$extension: $types"
+done
+ok "the desktop entry takes files (Exec=trimwell %F) of the types: ${entry_types#;}"
+# Each icon is a PNG drawn at the size its folder says.
+for size in "${icon_sizes[@]}"; do
+  icon=$root/gui/usr/share/icons/hicolor/${size}x$size/apps/trimwell.png
+  [[ $(file -b "$icon") == "PNG image data, $size x $size,"* ]] || fail "$icon is $(file -b "$icon")"
+done
+ok "the icon comes at ${icon_sizes[*]} pixels"
 
 for page in "$root"/cli/usr/share/man/man1/*.1.gz "$root"/gui/usr/share/man/man1/*.1.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)

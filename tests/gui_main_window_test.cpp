@@ -78,8 +78,14 @@ TEST_F(MainWindowLayoutTest, MenusCarryTheirCaptions) {
             (std::vector<std::string>{"Add File(s)...", "Add Directory..."}));
   EXPECT_EQ(captions(form->PopupMenu2),
             (std::vector<std::string>{"Delete Selected...\tDel", "Delete All..."}));
+  // The list's own two commands first, then the run's choices and details.
   EXPECT_EQ(captions(form->PopupMenu3),
-            (std::vector<std::string>{"Load filename list...", "Save filename list as..."}));
+            (std::vector<std::string>{"Load filename list...", "Save filename list as...", "",
+                                      "Options", "Run Details..."}));
+  EXPECT_EQ(
+      captions(form->Options1),
+      (std::vector<std::string>{"CR LF Line Ends", "LF Line Ends", "Line Ends as in Each File", "",
+                                "Keep <pre>, <textarea> and Heredoc Blocks"}));
   // "Del" is shown only; it binds no key.
   EXPECT_TRUE(form->Deleteselected1->shortcut().isEmpty());
 

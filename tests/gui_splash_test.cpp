@@ -311,10 +311,12 @@ TEST_F(SplashTest, ReleasingAnyButtonEndsADrag) {
 }
 
 // The window icon of every window, built into the program.
-TEST(ProgramIconTest, IsBuiltInAtBothSizes) {
+TEST(ProgramIconTest, IsBuiltInAtEverySizeDrawn) {
   const QIcon icon = ProgramIcon();
-  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {64, 64}}));
-  EXPECT_FALSE(icon.pixmap(32, 32).toImage().isNull());
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+  for (int size : {16, 24, 32, 48, 64})
+    EXPECT_EQ(icon.pixmap(size, size).toImage().size(), QSize(size, size)) << size;
 }
 
 }  // namespace

@@ -2,17 +2,22 @@
 // and main window. The splash opens the main window; when that closes it
 // closes the splash, which ends the program with exit status 0. Without a
 // graphical session it prints one line saying so and ends with status 1.
-// --help and --version answer on standard output and end with status 0
-// before any of that: they need no window, nor a session.
+// --help and --version answer on standard output and end with status 0, and
+// an unknown option is refused with status 2, before any of that: they need
+// no window, nor a session. Files and folders named go to the file list when
+// the main window opens.
 #include <QApplication>
+#include <QStyle>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/command_line.h"
 #include "forms/artwork.h"
+#include "forms/command_line_files.h"
 #include "forms/splashscreen.h"
 #include "platform/base/interrupts.h"
 #include "vcl/application.h"
@@ -20,38 +25,16 @@
 #include "vcl/graphical_session.h"
 #include "vcl/trace.h"
 
-namespace {
-
-constexpr const char* kHelp =
-    "Usage: trimwell [--help | --version]\n"
-    "\n"
-    "The desktop program of Trimwell: it makes HTML, ASP, PHP and CFM files\n"
-    "smaller in place (every line loses its leading whitespace, and the lines\n"
-    "that become empty are dropped). It needs a graphical session and reads\n"
-    "no other arguments. For scripts, build pipelines and machines without a\n"
-    "display, trimwell-cli --help shows the command-line program.\n"
-    "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
-
-// The answer to --help or --version, when one of them is among the
-// arguments (the first one counts); nothing for a start of the program.
-const char* TerminalAnswer(int argc, char** argv) {
-  static const std::string version = std::string("trimwell ") + TRIMWELL_VERSION + "\n";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return kHelp;
-    if (std::strcmp(argv[i], "--version") == 0) return version.c_str();
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (const char* answer = TerminalAnswer(argc, argv)) {
-    std::fputs(answer, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  const trimwell::CommandLine commandLine = trimwell::ReadCommandLine(argc, argv);
+  if (std::optional<int> status = trimwell::AnswerOnTerminal(commandLine, TRIMWELL_VERSION))
+    return *status;
+  // From here on argc and argv are Qt's own options alone; the files and
+  // folders named are the file list's.
+  trimwell::QtArguments qtArguments(commandLine);
+  argc = qtArguments.Count();
+  argv = qtArguments.Values();
+  trimwell::SetCommandLinePaths(commandLine.paths);
   if (std::optional<std::string> missing = trimwell::vcl::MissingGraphicalSession(argc, argv)) {
     std::fprintf(stderr, "trimwell: %s\n", missing->c_str());
     return 1;
@@ -63,6 +46,7 @@ int main(int argc, char** argv) {
   displayGuard.reset();
   x11OnWayland.reset();
   trimwell::vcl::Trace("Application.Platform", QGuiApplication::platformName().toStdString());
+  trimwell::vcl::Trace("Application.Style", QApplication::style()->name().toStdString());
   QApplication::setWindowIcon(trimwell::ProgramIcon());
   // Ties the windows to the desktop entry (trimwell.desktop) and its icon.
   QGuiApplication::setDesktopFileName("trimwell");

@@ -32,57 +32,6 @@ std::string WithNewlines(std::string text) {
   return text;
 }
 
-const char* Describe(CompressOutcome outcome) {
-  switch (outcome) {
-    case CompressOutcome::NotReadable:
-      return "could not read";
-    case CompressOutcome::NotWritable:
-    case CompressOutcome::ReplaceFailed:
-      return "could not replace";
-    case CompressOutcome::HoldsNul:
-      return "skipped: holds a NUL byte (binary or 16-bit text)";
-    case CompressOutcome::HoldsShift:
-      return "skipped: holds ISO-2022 escape or shift bytes";
-    case CompressOutcome::TooLarge:
-      return "skipped: 2 GiB or larger";
-    case CompressOutcome::HardLinked:
-      return "skipped";
-    case CompressOutcome::Interrupted:
-      return "interrupted; left as it was";
-    default:
-      return nullptr;
-  }
-}
-
-std::string Outcome(const CompressResult& result) {
-  std::string what;
-  switch (result.outcome) {
-    case CompressOutcome::Rewritten:
-      what = "rewritten";
-      if (!result.folderError.empty()) what += "; " + result.folderError;
-      break;
-    case CompressOutcome::WouldRewrite:
-      what = "would be rewritten";
-      break;
-    case CompressOutcome::NotShorter:
-      what = "not shorter; left as it was";
-      break;
-    case CompressOutcome::NoLines:
-      what = "skipped: empty";
-      break;
-    default:
-      what = std::string(IsFailure(result.outcome) ? "failed: " : "") + Describe(result.outcome);
-      if (!result.error.empty()) what += ": " + result.error;
-  }
-  if (result.losesBlock != BlockKind::None) {
-    bool done = result.outcome == CompressOutcome::Rewritten;
-    if (done || result.outcome == CompressOutcome::WouldRewrite)
-      what += std::string("; indentation inside ") + BlockKindName(result.losesBlock) +
-              (done ? " was lost" : " will be lost");
-  }
-  return what;
-}
-
 std::string CopyOutcome(const CompressResult& result) {
   switch (result.outcome) {
     case CompressOutcome::Rewritten:
@@ -261,11 +210,9 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
     int64_t shownAfter = result.outcome == CompressOutcome::WouldRewrite || sizeOfCopy
                              ? result.newSize
                              : FileSizeOnDisk(path);
-    perFile_.push_back(ForStdout(shown) + ": " + std::to_string(result.size) + " -> " +
-                       std::to_string(shownAfter) + " bytes, " +
-                       ForStdout(settings_.copies  ? CopyOutcome(result)
-                                 : result.readOnly ? "skipped: " + result.error
-                                                   : Outcome(result)));
+    perFile_.push_back(
+        FileOutcomeLine(ForStdout(shown), result.size, shownAfter,
+                        ForStdout(settings_.copies ? CopyOutcome(result) : Outcome(result))));
   }
   // A copy is made of every file read, compacted or not: only failures are told.
   if (settings_.copies && !IsFailure(result.outcome) &&

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/batch.h"
+#include "core/outcome_text.h"
 
 namespace trimwell::cli {
 
@@ -40,11 +41,6 @@ struct BatchEntry {
 
 // The report's text with a line break for each lone CR.
 std::string WithNewlines(std::string text);
-// What an outcome worth telling says ("skipped: holds a NUL byte ..."); null
-// for the others (rewritten, not shorter, empty).
-const char* Describe(CompressOutcome outcome);
-// What happened to a file, as --verbose tells it.
-std::string Outcome(const CompressResult& result);
 // What happened to a file copied by --output-dir, as --verbose tells it.
 std::string CopyOutcome(const CompressResult& result);
 

@@ -32,7 +32,8 @@ constexpr const char* kStopCaption = "STOP";
 // list costs little next to the search.
 constexpr std::chrono::milliseconds kDispatchInterval{10};
 
-// Why `folder` cannot be searched at all, or nothing when it can be read.
+}  // namespace
+
 // Only the folder itself is opened (its "." entry is looked up by name), so
 // a large folder is not listed an extra time.
 std::optional<std::string> WhyUnsearchable(const std::string& folder) {
@@ -52,12 +53,31 @@ std::optional<std::string> WhyUnsearchable(const std::string& folder) {
   }
 }
 
+namespace {
+
 trimwell::SettingsIni& Settings() {
   if (!Main || !Main->SettingsIni) throw std::logic_error("the settings file is not open");
   return *Main->SettingsIni;
 }
 
+// A value read back at the longest length a setting gives may have been cut
+// (a cut folder can name another folder), and masks that the edit cannot hold
+// as their bytes would be written back as other bytes: such values are not
+// used, and stay in the file as they are.
+bool Whole(const std::string& value) {
+  return !value.empty() && value.size() < trimwell::SettingsIni::kMaxValueLength;
+}
+
 }  // namespace
+
+std::string StoredFileMask(const trimwell::SettingsIni& settings) {
+  std::string masks = settings.ReadString(kSection, kFileMaskKey, "");
+  return Whole(masks) && vcl::Edit::Holds(masks) ? masks : kDefaultMasks;
+}
+
+bool StoredSubDirectories(const trimwell::SettingsIni& settings) {
+  return settings.ReadString(kSection, kSubDirectoriesKey, "") != "False";
+}
 
 TDF::TDF(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -214,18 +234,10 @@ void TDF::Edit1Change(QObject*) {
 
 void TDF::FormShow(QObject*) {
   trimwell::SettingsIni& settings = Settings();
-  // A value read back at the longest length a setting gives may have been
-  // cut (a cut folder can name another folder), and masks that the edit
-  // cannot hold as their bytes would be written back as other bytes: such
-  // values are not used, and stay in the file as they are.
-  auto whole = [](const std::string& value) {
-    return !value.empty() && value.size() < trimwell::SettingsIni::kMaxValueLength;
-  };
   const std::string directory = settings.ReadString(kSection, kDirectoryKey, "");
-  if (whole(directory)) NewDirectoryListBox1->SetDirectory(directory);
-  const std::string masks = settings.ReadString(kSection, kFileMaskKey, "");
-  if (whole(masks) && vcl::Edit::Holds(masks)) Edit1->SetText(masks);
-  CheckBox1->SetChecked(settings.ReadString(kSection, kSubDirectoriesKey, "") != "False");
+  if (Whole(directory)) NewDirectoryListBox1->SetDirectory(directory);
+  Edit1->SetText(StoredFileMask(settings));
+  CheckBox1->SetChecked(StoredSubDirectories(settings));
 }
 
 void TDF::CheckBox1Click(QObject*) {

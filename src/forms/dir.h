@@ -11,10 +11,12 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controls/NewFCtrl.h"
 #include "core/FileFind.h"
+#include "core/settings_ini.h"
 #include "vcl/application.h"
 #include "vcl/controls.h"
 
@@ -82,5 +84,13 @@ class TDF : public QDialog {
 
 // The dialog being shown, or null when none is.
 extern TDF* DF;
+
+// Why `folder` cannot be searched at all, or nothing when it can be read.
+std::optional<std::string> WhyUnsearchable(const std::string& folder);
+// The masks that the dialog shows when it opens: the stored ones, or its own
+// when none are stored that it can use.
+std::string StoredFileMask(const trimwell::SettingsIni& settings);
+// Whether the dialog shows "Include sub-directories" checked when it opens.
+bool StoredSubDirectories(const trimwell::SettingsIni& settings);
 
 }  // namespace trimwell

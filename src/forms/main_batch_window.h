@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/batch.h"
+#include "core/outcome_text.h"
 #include "forms/mainform.h"
 #include "vcl/application.h"
 #include "vcl/message_box.h"
@@ -58,7 +59,22 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
   }
   void ShowReport(const std::string& title, const std::string& text) override {
     form_.ListBox1->ScrollToCaret();
+    run_.report = text;
+    form_.LastRun = std::move(run_);
+    form_.RunDetails1->setEnabled(true);
     vcl::MessageBox(text, title, vcl::BoxIcon::None, vcl::BoxButtons::Ok);
+    // The report keeps its words; what it cannot say follows in a box of its own.
+    if (int lost = form_.LastRun.lostIndentation)
+      vcl::MessageBox(TMain::LostIndentationNotice(lost), title, vcl::BoxIcon::None,
+                      vcl::BoxButtons::Ok);
+  }
+  // Each file's outcome, for the run's details, with its size on disk now
+  // (what the report counts as 0 for a file that cannot be opened for writing).
+  void FileDone(int, const std::string& path, const CompressResult& result, int64_t,
+                int64_t) override {
+    run_.lines.push_back(FileOutcomeLine(path, result.size, FileSizeOnDisk(path), Outcome(result)));
+    if (result.outcome == CompressOutcome::Rewritten && result.losesBlock != BlockKind::None)
+      ++run_.lostIndentation;
   }
 
  private:
@@ -85,6 +101,7 @@ class MainBatchWindow final : public BatchWindow, private ProgressSink {
   int followed_ = 0;      // where the entry in hand stands now
   bool deleted_ = false;  // whether it was deleted (followed_ is then the entry after it)
   QObject follower_;      // ends the connections to the list with the run
+  RunOutcomes run_;       // what the run did so far
 };
 
 }  // namespace trimwell

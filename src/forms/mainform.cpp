@@ -108,6 +108,7 @@ void TMain::FormShow(QObject*) {
   if (Splash) Splash->hide();
   if (!SettingsIni)
     SettingsIni = std::make_unique<trimwell::SettingsIni>(platform::ProgramSettingsLocation());
+  ReadRunChoices();
   if (ListBox1->Count() == 0) ShowPlaceholder();
 }
 
@@ -253,7 +254,7 @@ void TMain::CompressAll() {
     }
   } scope(*this);
   MainBatchWindow window(*this);
-  trimwell::CompressAll(window);
+  trimwell::CompressAll(window, RunOptions());
 }
 
 // Qt events.

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/compress.h"
 #include "core/settings_ini.h"
 #include "forms/product.h"
+#include "forms/run_details.h"
 #include "vcl/application.h"
 #include "vcl/controls.h"
 #include "vcl/file_dialog.h"
@@ -56,6 +58,14 @@ class TMain : public QMainWindow {
   QAction* Savefilelistas1;
   std::unique_ptr<vcl::FileDialog> OpenDialog2;
   std::unique_ptr<vcl::FileDialog> SaveDialog1;
+  // The run's choices and details, in the list's context menu (run_choices.cpp).
+  QMenu* Options1;
+  QAction* LineEndsCrLf1;
+  QAction* LineEndsLf1;
+  QAction* LineEndsKeep1;
+  QAction* KeepBlocks1;
+  QAction* RunDetails1;
+  RunOutcomes LastRun;  // what the last run that reached its report did
 
   // The settings store (see settings_location.h), created when the window is shown.
   std::unique_ptr<trimwell::SettingsIni> SettingsIni;
@@ -82,6 +92,11 @@ class TMain : public QMainWindow {
   void ListBox1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
   void Loadfilelist1Click(QObject* Sender);
   void Savefilelistas1Click(QObject* Sender);
+  void LineEnds1Click(QObject* Sender);
+  void KeepBlocks1Click(QObject* Sender);
+  void RunDetails1Click(QObject* Sender);
+  // Told after the report when files lost such indentation, and how to keep it.
+  static std::string LostIndentationNotice(int files);
   // Files dropped on the window: each one appended on its own.
   void WMDropFiles(QDropEvent* Msg);
 
@@ -100,6 +115,10 @@ class TMain : public QMainWindow {
   // Made once, by the constructor (mainform_controls.cpp).
   void CreateControls();
   void CreateMenus();
+  void CreateRunChoices();
+  // The choices as settings.ini holds them, read when the window is shown.
+  void ReadRunChoices();
+  CompressOptions RunOptions() const;
 
   vcl::FrameFit frameFit_;     // the start and smallest outer size, frame included
   int runDepth_ = 0;           // batch runs in progress (they let events through)

@@ -118,6 +118,7 @@ void TMain::CreateMenus() {
   Savefilelistas1 = PopupMenu3->addAction("Save filename list as...");
   bind(Loadfilelist1, &TMain::Loadfilelist1Click);
   bind(Savefilelistas1, &TMain::Savefilelistas1Click);
+  CreateRunChoices();
 
   OpenDialog2 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Open, kListFilter);
   SaveDialog1 = std::make_unique<vcl::FileDialog>(vcl::DialogKind::Save, kListFilter, "list");

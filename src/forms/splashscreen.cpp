@@ -13,6 +13,7 @@
 #include <string>
 
 #include "forms/artwork.h"
+#include "forms/command_line_files.h"
 #include "forms/mainform.h"
 #include "forms/product.h"
 #include "vcl/application.h"
@@ -164,6 +165,9 @@ void TSplash::OpenMainWindow() {
   Timer1->stop();
   Timer2->stop();
   vcl::CreateForm(Main);
+  // The files and folders named on the command line go to the list once the
+  // window is up, inside its modal loop.
+  QTimer::singleShot(0, Main, [] { vcl::Guarded([] { AddCommandLinePaths(*Main); }); });
   vcl::ShowModal(Main);
 }
 
