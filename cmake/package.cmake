@@ -120,6 +120,11 @@ if(TRIMWELL_TESTS)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/man_and_completion_test.sh $<TARGET_FILE:trimwell-cli>
                    ${CMAKE_SOURCE_DIR}/packaging/trimwell-cli.bash ${package_dir}/trimwell-cli.1.gz
                    ${package_dir}/trimwell.1.gz)
+  # The man page's pre-commit hook and deploy examples, run as written.
+  add_test(NAME hook_and_deploy
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/hook_and_deploy_test.sh $<TARGET_FILE:trimwell-cli>
+                   ${CMAKE_SOURCE_DIR}/packaging/trimwell-cli.h2m)
+  trimwell_script_test(hook_and_deploy)
   # Every PHP file that parses before a compaction with --keep-pre parses after.
   add_test(NAME php_lint
            COMMAND ${CMAKE_SOURCE_DIR}/tests/php_lint_test.sh $<TARGET_FILE:trimwell-cli>

@@ -38,6 +38,7 @@ function(trimwell_platform_room room)
 endfunction()
 
 trimwell_platform_room(base SOURCES
+  src/platform/base/controlling_terminal.cpp
   src/platform/base/interrupts.cpp
   src/platform/base/io_error.cpp
   src/platform/base/process.cpp
@@ -91,6 +92,7 @@ trimwell_platform_room(search USES base names drives SOURCES
 
 trimwell_platform_room(config USES base drives files SOURCES
   src/platform/config/private_profile.cpp
+  src/platform/config/project_files.cpp
   src/platform/config/settings_location.cpp
   src/platform/config/shipped_files.cpp
 )

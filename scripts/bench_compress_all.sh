@@ -103,15 +103,17 @@ run_list() {
 }
 
 # run_cli LIST RESULTS: trimwell-cli over a fresh copy, then its start and
-# list reading alone (--list-only over the same list), not the loop.
+# list reading alone (--list-only over the same list), not the loop. The
+# copy lies in the source tree, whose .editorconfig the window does not
+# read: --no-config, so that both follow the same rules.
 run_cli() {
   local start
   fresh_copy
   start=${EPOCHREALTIME/[.,]/}
-  "$cli" --jobs 1 --yes --quiet --list "$1"
+  "$cli" --no-config --jobs 1 --yes --quiet --list "$1"
   echo "cli $(((${EPOCHREALTIME/[.,]/} - start) / 1000))" >>"$2"
   start=${EPOCHREALTIME/[.,]/}
-  "$cli" --list-only --list "$1" >/dev/null
+  "$cli" --no-config --list-only --list "$1" >/dev/null
   echo "start $(((${EPOCHREALTIME/[.,]/} - start) / 1000))" >>"$2"
 }
 

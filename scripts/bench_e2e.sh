@@ -10,6 +10,8 @@
 # Every run works on a fresh copy of the corpus; each timed command ends with
 # a sync so that all of them have their data on disk. The first run also
 # checks that trimwell-cli (both ways) and perl leave byte-identical trees.
+# trimwell-cli runs with --no-config: the copies lie in the source tree, whose
+# .editorconfig would choose LF line ends where perl writes CR LF.
 # The goals: trimwell-cli within 1.5 x the time of cp -r + sync, and at least
 # 8 x as fast as perl. The machine's load average is printed beside the
 # figures, as other work on the machine slows every command down.
@@ -76,7 +78,7 @@ for ((run = 1; run <= runs; ++run)); do
 
   fresh_copy "$work.cli"
   t0=$(now)
-  (cd "$work.cli" && /usr/bin/time -v -o "$root/$out/time.txt" "$cli" --yes --quiet -- "${files[@]}")
+  (cd "$work.cli" && /usr/bin/time -v -o "$root/$out/time.txt" "$cli" --no-config --yes --quiet -- "${files[@]}")
   sync
   t_cli+=("$(elapsed "$t0" "$(now)")")
   kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$out/time.txt")
@@ -85,7 +87,7 @@ for ((run = 1; run <= runs; ++run)); do
 
   fresh_copy "$work.one"
   t0=$(now)
-  (cd "$work.one" && "$cli" --yes --quiet --jobs 1 -- "${files[@]}")
+  (cd "$work.one" && "$cli" --no-config --yes --quiet --jobs 1 -- "${files[@]}")
   sync
   t_one+=("$(elapsed "$t0" "$(now)")")
 

@@ -25,8 +25,9 @@ packages=(
   # php -l checks that PHP still parses after a compaction with --keep-pre.
   php-cli
   acl attr util-linux e2fsprogs mount
-  # GNU patch applies trimwell-cli --diff's output in the tests.
-  patch
+  # GNU patch applies trimwell-cli --diff's output in the tests; git and rsync
+  # run the man page's pre-commit hook and deploy examples.
+  patch git rsync
   # stress keeps the cores busy while the suite runs, as a build beside it
   # would: the waits in the tests must hold on a loaded machine.
   stress

@@ -47,6 +47,13 @@ namespace {
 
 using CliRun = trimwell::test::ProgramRun;
 
+// A host path as a Windows-style one on drive C:, the host root.
+std::string WindowsStyle(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "C:" + path;
+}
+
 // One --verbose line: the sizes before and after, and what happened.
 struct VerboseLine {
   int64_t before = -1, after = -1;
@@ -618,7 +625,7 @@ TEST_F(CliTest, UsageErrors) {
       {{"-", "x"}, 2},  // standard input is the only path
       {{"--list", "x", "-"}, 2},
       {{"--list", "-", "--list0", "-", "x"}, 2},  // read once
-      {{"--check", "-"}, 2},
+      {{"--diff", "-"}, 2},
       {{"--list-only", "-"}, 2},
       {{"--dry-run", "-"}, 2},
       {{"--stdin-name", "a.php", "x"}, 2},  // goes with -
@@ -804,14 +811,14 @@ TEST_F(CliTest, JobsGiveTheSameResultsAsOneFileAfterAnother) {
     SCOPED_TRACE(mode);
     Result one = runBatch({mode, "--jobs", "1"});
     Result four = runBatch({mode, "--jobs=4"});
-    EXPECT_EQ(one.run.status, 1);  // the missing and the read-only file
+    EXPECT_EQ(one.run.status, 1);  // the missing file; the read-only one is skipped
     std::string b = batch.string();
     const std::string says = "trimwell-cli: " + b;
     EXPECT_EQ(one.run.err,
               says + "/hard.php: skipped: has 2 hard links\n" + says +
                   "/missing.html: could not read: No such file or directory\n" + says +
                   "/nul.asp: skipped: holds a NUL byte (binary or 16-bit text)\n" + says +
-                  "/readonly.htm: could not replace: file is read-only\n" + says +
+                  "/readonly.htm: skipped: file is read-only\n" + says +
                   "/hard-link.php: skipped: has 2 hard links\n" + says +
                   "/missing.html: could not read: No such file or directory\n" +
                   (mode == "--dry-run" ? "trimwell-cli: dry run: no file was changed.\n" : ""));
@@ -1017,16 +1024,16 @@ TEST_F(CliTest, ControlBytesInNamesAreEscapedOnATerminal) {
                                                                  "31m.htm";
   std::string raw = File("t/" + evil, "  <a>\n");
   File("t/" + c1, "  <b>\n");
-  fs::permissions(raw, fs::perms::owner_read);  // read-only: a message even with --quiet
+  fs::create_hard_link(raw, dir_ / "second-name");  // a check's trouble: told even with --quiet
   std::string t = (dir_ / "t").string();
   const std::string shownEvil = t + "/a\\x1B]0;pwned\\x07\\x1B[2J.html";
   const std::string shownC1 = t + "/b\\xC2\\x9B31m.htm";
 
   CliRun run = OnTerminal({"--list-only", t});
   EXPECT_EQ(run.out, shownEvil + "\r\n" + shownC1 + "\r\n");  // the terminal ends lines CR LF
-  run = OnTerminal({"--yes", "--quiet", t});
-  EXPECT_EQ(run.out, "trimwell-cli: " + shownEvil + ": could not replace: file is read-only\r\n");
-  EXPECT_EQ(run.status, 1);
+  run = OnTerminal({"--check", "--quiet", t});
+  EXPECT_EQ(run.out, "trimwell-cli: " + shownEvil + ": skipped: has 2 hard links\r\n");
+  EXPECT_EQ(run.status, 2);
 
   EXPECT_EQ(Cli({"--list-only", t}).out, raw + "\n" + t + "/" + c1 + "\n");
 }
@@ -1108,11 +1115,8 @@ TEST_F(CliTest, StandardInputIsCompactedToStandardOutput) {
     int status;
     std::string err;  // the start of standard error
   } cases[] = {
-      {{"-"},
-       "   <p>a</p>\n\n\t<p>b</p>\n",
-       "<p>a</p>\r\n<p>b</p>\r\n",
-       0,
-       "Total old size: 23 bytes\nTotal new size: 20 bytes\n"},
+      // Quiet on every call unless asked: an editor runs it on each save.
+      {{"-"}, "   <p>a</p>\n\n\t<p>b</p>\n", "<p>a</p>\r\n<p>b</p>\r\n", 0, ""},
       {{"--quiet", "-"}, "  <p>\n", "<p>\r\n", 0, ""},
       {{"--quiet", "-"}, "<p>\n", "<p>\n", 0, ""},  // CR LF would make it longer
       {{"--quiet", "-"}, "", "", 0, ""},
@@ -1136,11 +1140,12 @@ TEST_F(CliTest, StandardInputIsCompactedToStandardOutput) {
        1,
        "trimwell-cli: page.php: skipped: holds ISO-2022 escape or shift bytes; passed through "
        "unchanged\n"},
-      {{"--verbose", "--stdin-name=a.htm", "-"},
+      // The tree's own .editorconfig lies above the test's folder, where a.htm is.
+      {{"--verbose", "--no-config", "--stdin-name=a.htm", "-"},
        "  <b>\n",
        "<b>\r\n",
        0,
-       "a.htm: 6 -> 5 bytes, rewritten\nTotal old size: 6 bytes\n"},
+       "a.htm: 6 -> 5 bytes, rewritten\nTotal old size: 6 bytes\nTotal new size: 5 bytes\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -1743,8 +1748,9 @@ TEST_F(CliTest, DrivesShowsVolumesWithLettersKeptFromRunToRun) {
   ASSERT_EQ(mount("site", site.c_str(), "tmpfs", 0, "size=1m"), 0);
   std::string shown = "/media/web\\011site";  // a tab would split the line
 
-  // --drives writes nothing: a run that writes remembers the letters given.
-  ASSERT_EQ(Cli({"--yes", File("a.html", "  <p>\n")}).status, 0);
+  // --drives writes nothing: a run that writes, naming a drive, remembers
+  // the letters given.
+  ASSERT_EQ(Cli({"--yes", WindowsStyle(File("a.html", "  <p>\n"))}).status, 0);
   CliRun before = Cli({"--drives"});
   ASSERT_EQ(before.status, 0) << before.err;
   auto drives = DrivesByFolder(before.out);
@@ -1769,7 +1775,8 @@ std::set<std::string> TreeOf(const fs::path& root) {
 
 // With a volume whose letter is not yet remembered, the modes that promise
 // to write nothing create no file anywhere, not the drive letter memory
-// either; a run that writes does create it.
+// either; nor does a run that writes on host paths alone (a CI job that
+// never names a drive). A run that writes and names a drive creates it.
 TEST_F(CliTest, ModesThatWriteNothingCreateNoFile) {
   RUN_IN_PRIVATE_MOUNT_NAMESPACE();
   trimwell::test::MediaScaffold media;
@@ -1794,7 +1801,11 @@ TEST_F(CliTest, ModesThatWriteNothingCreateNoFile) {
     EXPECT_EQ(TreeOf(stick), stickBefore) << testing::PrintToString(args);
   }
   EXPECT_EQ(Slurp(loose), "  <p>\n");
-  CliRun run = Cli({"--yes", loose});
+  CliRun run = Cli({"--yes", loose, stick});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Slurp(loose), "<p>\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / "config/trimwell/drive-letters"));
+  run = Cli({"--yes", WindowsStyle(File("again.html", "  <p>\n"))});
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir_ / "config/trimwell/drive-letters"));
@@ -1814,7 +1825,7 @@ TEST_F(CliTest, ListOnlyOnANewVolumeEndsWithItsLetterRemembered) {
   Spit(page, "  <p>\n");
   timeLimit_ = 30;
   CliRun fresh = Cli({"--list-only", stick});
-  CliRun written = Cli({"--yes", File("a.html", "  <p>\n")});
+  CliRun written = Cli({"--yes", WindowsStyle(File("a.html", "  <p>\n"))});
   CliRun remembered = Cli({"--list-only", stick});
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(fresh.status, 0) << fresh.err;

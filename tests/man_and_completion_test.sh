@@ -29,7 +29,7 @@ bash -c 'source "$1"; complete -p trimwell-cli' _ "$completion" | grep -q -- '-F
   fail "sourcing $completion registers no completion for trimwell-cli"
 [[ $(complete_line "$cli" --dry) == --dry-run ]] || fail "--dry completes to: $(complete_line "$cli" --dry)"
 options=$(complete_line "$cli" -)
-for option in --help --version --list --list0 --null -0; do
+for option in --help --version --list --list0 --null -0 --no-config; do
   grep -qx -- "$option" <<<"$options" || fail "$option is not among the completed options: $options"
 done
 [[ $(complete_line "$cli" --jobs "") == "" ]] || fail "--jobs offers words for its number"

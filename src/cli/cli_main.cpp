@@ -14,6 +14,7 @@
 #include "cli/folder_matches.h"
 #include "cli/leftover_report.h"
 #include "cli/parallel_batch.h"
+#include "cli/project_config.h"
 #include "cli/standard_input.h"
 #include "cli/terminal_text.h"
 #include "cli/terminal_window.h"
@@ -41,10 +42,18 @@ constexpr int kExitUsage = 2;
 constexpr int kExitWouldRewrite = 1;
 constexpr int kExitCheckTrouble = 2;
 
+// Whether the run may write the drive letter memory: it writes files, and
+// names a drive (a Windows-style path). A run on host paths alone leaves it
+// as it is, also in a CI container that never names a drive.
+bool runWrites = false;
+
 // The engine works on Windows-style paths; host paths are converted. When one
 // cannot be, `why` says so: a refused link is named there.
 std::optional<std::string> EnginePath(const std::string& arg, std::string& why) {
-  if (LooksWindowsStyle(arg)) return arg;
+  if (LooksWindowsStyle(arg)) {
+    if (runWrites) platform::SetDriveLetterMemorySaved(true);
+    return arg;
+  }
   platform::IoError error;
   std::optional<std::string> path = platform::ToWindowsPath(arg, error);
   if (!path) why = error.message.empty() ? kUnnamable : error.message;
@@ -54,6 +63,13 @@ std::optional<std::string> EnginePath(const std::string& arg, std::string& why) 
 int Usage(const std::string& error) {
   std::cerr << "trimwell-cli: " << ForStderr(error) << "\n"
             << "Try 'trimwell-cli --help'.\n";
+  return kExitUsage;
+}
+
+// A project's options file or .editorconfig that cannot be used: the run
+// ends before anything is written, as on a usage error.
+int ProjectFileError(const std::string& error) {
+  std::cerr << "trimwell-cli: " << ForStderr(error) << "\n";
   return kExitUsage;
 }
 
@@ -119,8 +135,10 @@ int main(int argc, char** argv) {
   std::string error;
   if (!cli::ParseOptions(argc, argv, options, error)) return Usage(error);
   // Set before anything names a path: naming one builds the drive table,
-  // which would remember the letters of new volumes on disk.
-  platform::SetDriveLetterMemorySaved(!options.WritesNothing());
+  // which would remember the letters of new volumes on disk. The first
+  // Windows-style path of a run that writes turns it on (EnginePath).
+  platform::SetDriveLetterMemorySaved(false);
+  runWrites = !options.WritesNothing();
   if (options.help) {
     std::cout << cli::UsageText();
     return 0;
@@ -130,7 +148,24 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.drives) return cli::PrintDrives();
-  if (cli::FiltersStandardInput(options)) return cli::FilterStandardInput(options);
+  cli::ProjectSettings project(options);
+  if (cli::FiltersStandardInput(options)) {
+    // Standard input is compacted by the rules its name's folder sets (the
+    // current folder's without a name), and its name's .editorconfig section.
+    std::string why;
+    std::optional<std::string> named =
+        EnginePath(options.stdinName.empty() ? "." : options.stdinName, why);
+    CompressOptions compress;
+    compress.keepBlocks = options.keepPre;
+    compress.lineEnds = options.lineEnds;
+    const cli::Options* inputOptions = &options;
+    if (named && (!project.OptionsFor(*named, options.stdinName.empty(), inputOptions, error) ||
+                  !project.ChooseForInput(options.stdinName.empty() ? "" : *named, *inputOptions,
+                                          compress, error)))
+      return ProjectFileError(error);
+    project.TellEditorConfigChoices();
+    return cli::FilterStandardInput(options, compress);
+  }
   const int failed = options.Checks() ? kExitCheckTrouble : kExitFailures;
 
   std::vector<cli::BatchEntry> entries;
@@ -146,7 +181,8 @@ int main(int argc, char** argv) {
   int leftAlone = 0;
   // A file named directly joins the batch when it is there (for --list-only)
   // and its name is one the masks match (unless --any-name).
-  auto addNamed = [&](const std::string& path, const std::string& shown) {
+  auto addNamed = [&](const std::string& path, const std::string& shown,
+                      const cli::Options& pathOptions) {
     if (options.listOnly) {
       if (std::string why = WhyNotThere(path); !why.empty()) {
         std::cerr << "trimwell-cli: " << ForStderr(shown) << ": " << why << "\n";
@@ -154,7 +190,7 @@ int main(int argc, char** argv) {
         return;
       }
     }
-    if (!options.anyName && !IsWebSourceName(path, options.masks)) {
+    if (!options.anyName && !IsWebSourceName(path, pathOptions.masks)) {
       if (!options.quiet)
         std::cerr << "trimwell-cli: " << ForStderr(shown)
                   << ": skipped: not a web source name; --any-name compacts it\n";
@@ -163,18 +199,29 @@ int main(int argc, char** argv) {
     }
     entries.push_back({nullptr, path, shown, cli::CopyName(path)});
   };
+  // What the project's options file sets for a path, and the choices it and
+  // .editorconfig make for the files it adds; its errors end the run before
+  // anything is written.
+  const cli::Options* pathOptions = &options;
+  auto optionsFor = [&](const std::string& path, bool isFolder) {
+    return project.OptionsFor(path, isFolder, pathOptions, error);
+  };
   for (const std::string& arg : options.paths) {
     std::string why;
     if (std::optional<std::string> path = EnginePath(arg, why)) {
-      if (!platform::IsFolder(*path)) {
-        addNamed(*path, arg);
-      } else if (AddFolderMatches(arg, *path, options, entries, passed, readPlain)) {
+      bool isFolder = platform::IsFolder(*path);
+      size_t before = entries.size();
+      if (!optionsFor(*path, isFolder)) return ProjectFileError(error);
+      if (!isFolder) {
+        addNamed(*path, arg, *pathOptions);
+      } else if (AddFolderMatches(arg, *path, *pathOptions, entries, passed, readPlain)) {
         searched = true;
         searchedFolders.push_back(*path);
       } else {
         return Usage("--mask: the masks are longer than " +
                      std::to_string(TFileSearch::kMaxSearchFile) + " characters");
       }
+      if (!project.Choose(entries, before, *pathOptions, error)) return ProjectFileError(error);
     } else {
       std::cerr << "trimwell-cli: " << ForStderr(arg) << ": could not read: " << ForStderr(why)
                 << "\n";
@@ -205,7 +252,10 @@ int main(int argc, char** argv) {
     for (const std::string& entry : listed) {
       if (!list.nulSeparated && IsBlank(entry)) continue;
       if (std::optional<std::string> entryPath = EnginePath(entry, why)) {
-        addNamed(*entryPath, entry);
+        size_t before = entries.size();
+        if (!optionsFor(*entryPath, false)) return ProjectFileError(error);
+        addNamed(*entryPath, entry, *pathOptions);
+        if (!project.Choose(entries, before, *pathOptions, error)) return ProjectFileError(error);
       } else {
         std::cerr << "trimwell-cli: " << ForStderr(entry) << ": could not read: " << ForStderr(why)
                   << "\n";
@@ -213,6 +263,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  project.TellEditorConfigChoices();
   if (options.listOnly) {
     for (const cli::BatchEntry& entry : entries)
       std::cout << ForStdout(entry.display()) << (options.nullSeparated ? '\0' : '\n');
@@ -240,13 +291,17 @@ int main(int argc, char** argv) {
   settings.verbose = options.verbose;
   settings.check = options.Checks();
   settings.diff = options.diff;
+  settings.inputTaken =
+      std::any_of(options.listFiles.begin(), options.listFiles.end(),
+                  [](const cli::ListFile& list) { return list.path == cli::kStandardStreams; });
   CompressOptions compress;
   compress.dryRun = settings.dryRun;
   compress.keepBlocks = options.keepPre;
   compress.lineEnds = options.lineEnds;
   // Without --keep-pre, a run tells which files lose, or how many lost,
-  // the indentation of their <pre> blocks and the like.
-  compress.noticeBlocks = !options.keepPre && !options.Checks() && !options.quiet;
+  // the indentation of their <pre> blocks and the like (the window leaves
+  // out the files whose project keeps them).
+  compress.noticeBlocks = !options.Checks() && !options.quiet;
   std::unique_ptr<cli::TerminalWindow> shownWindow =
       options.diff ? std::make_unique<cli::DiffWindow>(std::move(entries), settings, compress)
                    : std::make_unique<cli::TerminalWindow>(std::move(entries), settings);
@@ -254,8 +309,9 @@ int main(int argc, char** argv) {
   try {
     if (!cli::CompressAllParallel(window, options.jobs, compress)) {
       if (window.refusedUnasked())
-        std::cerr << "trimwell-cli: refusing to compress without confirmation: standard input "
-                     "is not a terminal. Pass --yes to confirm that every file is HTML based.\n";
+        std::cerr << "trimwell-cli: refusing to compress without confirmation: "
+                  << ForStderr(window.whyUnasked())
+                  << ". Pass --yes to confirm that every file is HTML based.\n";
       else
         std::cerr << "trimwell-cli: not confirmed; nothing was changed.\n";
       return kExitUsage;

@@ -28,6 +28,7 @@ bool SetFlag(const std::string& arg, Options& options) {
       {"--verbose", "-v", &Options::verbose, true},
       {"--keep-pre", nullptr, &Options::keepPre, true},
       {"--any-name", nullptr, &Options::anyName, true},
+      {"--no-config", nullptr, &Options::noConfig, true},
       {"--yes", "-y", &Options::yes, true},
       {"--quiet", "-q", &Options::quiet, true},
       {"--drives", nullptr, &Options::drives, true},
@@ -47,7 +48,7 @@ constexpr const char* kLongOptions[] = {
     "--list",      "--list0",   "--mask",       "--no-recurse", "--follow-links", "--list-only",
     "--null",      "--dry-run", "--check",      "--verbose",    "--keep-pre",     "--any-name",
     "--jobs",      "--yes",     "--quiet",      "--drives",     "--help",         "--version",
-    "--line-ends", "--exclude", "--stdin-name", "--output-dir", "--diff",
+    "--line-ends", "--exclude", "--stdin-name", "--output-dir", "--diff",         "--no-config",
 };
 
 // How many single-character edits turn `a` into `b`.
@@ -112,7 +113,9 @@ bool SetValue(const std::string& name, const std::string& value, Options& option
     options.listFiles.push_back({value, name == "--list0"});
   } else if (name == "--mask") {
     options.masks = value;
+    options.masksGiven = true;
   } else if (name == "--line-ends") {
+    options.lineEndsGiven = true;
     if (value == "crlf") {
       options.lineEnds = LineEndChoice::CrLf;
     } else if (value == "lf") {
@@ -224,11 +227,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                                : "--list-only");
     return false;
   }
-  if (FiltersStandardInput(options) &&
-      (options.listOnly || options.check || options.dryRun || options.diff)) {
+  // With --check, standard input is checked (a staged text through a pipe).
+  if (FiltersStandardInput(options) && (options.listOnly || options.dryRun || options.diff)) {
     error = std::string("- writes its result to standard output; it does not go with ") +
             (options.listOnly ? "--list-only"
-             : options.check  ? "--check"
              : options.diff   ? "--diff"
                               : "--dry-run");
     return false;
@@ -250,6 +252,39 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (options.nullSeparated && !options.listOnly) {
     error = "-0 (--null) goes with --list-only";
+    return false;
+  }
+  return true;
+}
+
+bool ParseOneOption(const std::string& option, const std::string* value, Options& options,
+                    std::string& error) {
+  if (option.rfind("--", 0) != 0 || option.size() == 2) {
+    error = "not a long option: " + option;
+    return false;
+  }
+  if (const ValueOption* known = ValueOptionOf(option)) {
+    std::string name = known->name;
+    if (option != name) {
+      if (value) {
+        error = name + " takes one value";
+        return false;
+      }
+      return SetValue(name, option.substr(name.size() + 1), options, error);
+    }
+    if (!value) {
+      error = name + " needs " + known->needs;
+      return false;
+    }
+    return SetValue(name, *value, options, error);
+  }
+  std::string name = option.substr(0, option.find('='));
+  if (!SetFlag(name, options)) {
+    error = "unknown option " + option + Suggestion(option);
+    return false;
+  }
+  if (name != option || value) {
+    error = name + " takes no value";
     return false;
   }
   return true;

@@ -15,6 +15,7 @@ inline constexpr const char* kDefaultMasks = "*.*htm*;*.*asp*;*.*php*;*.cfm";
 struct ListFile {
   std::string path;
   bool nulSeparated = false;
+  bool operator==(const ListFile&) const = default;
 };
 
 // The path that stands for standard input and output: as the only path, the
@@ -40,7 +41,12 @@ struct Options {
   bool verbose = false;  // --verbose: a line per file after the run
   bool keepPre = false;  // --keep-pre: lines inside <pre>, <textarea>, heredocs stay
   LineEndChoice lineEnds = LineEndChoice::CrLf;  // --line-ends=crlf|lf|keep
-  bool anyName = false;  // --any-name: files named directly need not match the masks
+  // Whether --line-ends and --mask were given: a project's files
+  // (project_config.h, editorconfig.h) choose only what was not.
+  bool lineEndsGiven = false;
+  bool masksGiven = false;
+  bool noConfig = false;  // --no-config: no project options file, no .editorconfig
+  bool anyName = false;   // --any-name: files named directly need not match the masks
   bool yes = false;
   bool quiet = false;
   bool drives = false;  // --drives: print the drive table
@@ -52,6 +58,7 @@ struct Options {
   bool WritesNothing() const { return listOnly || dryRun || check || diff || drives; }
   // --check and --diff: a dry run that exits as diff does.
   bool Checks() const { return check || diff; }
+  bool operator==(const Options&) const = default;
 };
 
 // "-" is the only path: standard input is compacted to standard output.
@@ -68,5 +75,11 @@ bool LooksWindowsStyle(const std::string& path);
 
 // Parses argv; false with `error` set on a usage error.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+// Takes one long option, "--name" or "--name=VALUE", or "--name" with
+// `value` given apart, as the command line would (a project options file
+// gives its lines here); false with `error` set when it is not one.
+bool ParseOneOption(const std::string& option, const std::string* value, Options& options,
+                    std::string& error);
 
 }  // namespace trimwell::cli

@@ -42,7 +42,8 @@ void CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
   size_t workersDone = 0;  // guarded by mutex
   auto work = [&] {
     for (size_t i; !window.Interrupted() && (i = next++) < entries.size();) {
-      CompressResult result = CompressToCopy(entries[i].path(), out, entries[i].copyName, compress);
+      CompressResult result = CompressToCopy(entries[i].path(), out, entries[i].copyName,
+                                             window.EntryOptions(static_cast<int>(i), compress));
       {
         std::lock_guard lock(mutex);
         done[i] = {true, std::move(result)};

@@ -50,7 +50,7 @@ void DiffWindow::FileDone(int index, const std::string& path, const CompressResu
     platform::FileRewrite file;
     platform::IoError error;
     if (file.Read(path, bytes, kLargestRewritable, error)) {
-      now = CompressText(bytes, compacted, compress_);
+      now = CompressText(bytes, compacted, EntryOptions(index, compress_));
     } else {
       now.outcome = CompressOutcome::NotReadable;
       now.size = result.size;

@@ -243,7 +243,11 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
   if (!window.Confirm(kConfirmationTitle, kCompressQuestion)) return false;
 
   std::vector<std::string> paths(static_cast<size_t>(window.EntryCount()));
-  for (size_t i = 0; i < paths.size(); ++i) window.Entry(static_cast<int>(i), paths[i]);
+  std::vector<CompressOptions> entryOptions(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    window.Entry(static_cast<int>(i), paths[i]);
+    entryOptions[i] = window.EntryOptions(static_cast<int>(i), options);
+  }
   // The drive table is built on first use; build it before the workers read it.
   platform::Drives();
   // A fixed threshold keeps every buffer of 1 MiB or more in its own mapping,
@@ -290,6 +294,7 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
       bool alone = groups[g].entries.size() == 1;
       for (int i : groups[g].entries) {
         const std::string& path = paths[static_cast<size_t>(i)];
+        const CompressOptions& fileOptions = entryOptions[static_cast<size_t>(i)];
         StagedEntry entry{i, {}, nullptr};
         bool staged = false;
         try {
@@ -298,12 +303,12 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
             // here, so the compaction's own measure serves as both.
             entry.file = std::make_unique<platform::FileRewrite>();
             commit.Reserve();
-            entry.done.result = CompressAndStage(path, progress, options, *entry.file, staged);
+            entry.done.result = CompressAndStage(path, progress, fileOptions, *entry.file, staged);
             entry.done.before = entry.done.result.measured;
             if (!staged) commit.Unreserve();
           } else {
             entry.done.before = MeasureFileSize(path);
-            entry.done.result = CompressAndSave(path, progress, options);
+            entry.done.result = CompressAndSave(path, progress, fileOptions);
           }
           if (!staged) {
             entry.file.reset();

@@ -7,6 +7,7 @@
 
 #include "cli/leftover_report.h"
 #include "cli/terminal_text.h"
+#include "platform/base/controlling_terminal.h"
 #include "platform/base/interrupts.h"
 
 namespace trimwell::cli {
@@ -93,19 +94,42 @@ bool TerminalWindow::Entry(int index, std::string& path) {
   return true;
 }
 
+CompressOptions TerminalWindow::EntryOptions(int index, const CompressOptions& run) {
+  CompressOptions options = run;
+  if (index < 0 || index >= EntryCount()) return options;
+  const BatchEntry& entry = entries_[static_cast<size_t>(index)];
+  options.keepBlocks = entry.keepPre;
+  options.lineEnds = entry.lineEnds;
+  options.noticeBlocks = run.noticeBlocks && !entry.keepPre;
+  return options;
+}
+
 // The window's question asks for a click; on a terminal the answer is typed.
 bool TerminalWindow::Confirm(const std::string&, const std::string&) {
   // A dry run damages nothing, so it needs no confirmation.
   bool yes = settings_.assumeYes || settings_.dryRun;
   if (!yes) {
-    if (!isatty(STDIN_FILENO)) {
-      refusedUnasked_ = true;
-      return false;
-    }
-    std::cerr << kTerminalQuestion << "\nCompress " << entries_.size() << " file(s)? [y/N] "
-              << std::flush;
+    std::string question = std::string(kTerminalQuestion) + "\nCompress " +
+                           std::to_string(entries_.size()) + " file(s)? [y/N] ";
     std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
+    if (settings_.inputTaken) {
+      // Standard input held the list: the answer is read from the terminal
+      // the run was started from, as rm -i and xargs -p do.
+      platform::IoError error;
+      if (!platform::AskControllingTerminal(question, answer, error)) {
+        if (error.code != 0)
+          whyUnasked_ = "standard input held the list, and there is no terminal to ask on (" +
+                        error.message + ")";
+        return false;
+      }
+    } else {
+      if (!isatty(STDIN_FILENO)) {
+        whyUnasked_ = "standard input is not a terminal";
+        return false;
+      }
+      std::cerr << question << std::flush;
+      if (!std::getline(std::cin, answer)) return false;
+    }
     yes = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
     start_ = std::chrono::steady_clock::now();
   }
@@ -199,9 +223,10 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
   if (!result.folderError.empty()) FolderNotFlushed(path, shown, result.folderError);
   if (const char* what = Describe(result.outcome)) {
     // A check fails on every file it cannot vouch for, also one a run skips
-    // (hard links); a read-only file is left alone by rule.
-    bool failure = settings_.check ? IsCheckTrouble(result) : IsFailure(result.outcome);
-    if (settings_.check && result.readOnly) what = "skipped";
+    // (hard links); a read-only file is left alone by rule, in every mode.
+    bool failure =
+        !result.readOnly && (settings_.check ? IsCheckTrouble(result) : IsFailure(result.outcome));
+    if (result.readOnly) what = "skipped";
     if (settings_.copies && result.outcome == CompressOutcome::ReplaceFailed)
       what = "could not write its copy";
     if (failure) ++failures_;

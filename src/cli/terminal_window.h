@@ -33,6 +33,10 @@ struct BatchEntry {
   // Where --output-dir puts its copy ("sub/a.html"): its path below the
   // folder searched, or its own name when named directly or in a list.
   std::string copyName;
+  // --keep-pre and --line-ends for this file, as the command line or the
+  // project's files (project_config.h) chose them.
+  bool keepPre = false;
+  LineEndChoice lineEnds = LineEndChoice::CrLf;
 };
 
 // The report's text with a line break for each lone CR.
@@ -49,6 +53,9 @@ struct TerminalSettings {
   bool check = false;      // the files that would be rewritten instead of the report
   bool copies = false;     // --output-dir: files are copied; the files read stay as they are
   bool diff = false;       // with check: a diff of them is printed instead (diff_output.h); no bar
+  // Standard input held the list (--list -): the question is asked on the
+  // terminal the run was started from.
+  bool inputTaken = false;
 };
 
 class TerminalWindow : public BatchWindow, private ProgressSink {
@@ -61,6 +68,7 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   void SetStatus(const std::string&) override {}
   ProgressSink& Progress() override { return *this; }
   void ProcessMessages() override {}
+  CompressOptions EntryOptions(int index, const CompressOptions& run) override;
   bool Confirm(const std::string& title, const std::string& text) override;
   void ShowReport(const std::string& title, const std::string& text) override;
   void FileDone(int index, const std::string& path, const CompressResult& result, int64_t before,
@@ -76,8 +84,10 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   // Temporary files that killed runs left beside the files done, and that
   // stay (told before the report).
   int leftovers() const { return leftovers_; }
-  // The question could not be asked: standard input is no terminal.
-  bool refusedUnasked() const { return refusedUnasked_; }
+  // The question could not be asked: standard input is no terminal, or it
+  // held the list and there is no terminal to ask on. Why, in a few words.
+  bool refusedUnasked() const { return !whyUnasked_.empty(); }
+  const std::string& whyUnasked() const { return whyUnasked_; }
 
  protected:
   // A failure that the window did not see in a file's result.
@@ -97,7 +107,7 @@ class TerminalWindow : public BatchWindow, private ProgressSink {
   std::vector<std::string> perFile_;       // --verbose lines, in list order
   std::vector<std::string> wouldRewrite_;  // shown paths, in list order
   int lostBlocks_ = 0;                     // files rewritten that lost indentation inside a block
-  bool refusedUnasked_ = false;
+  std::string whyUnasked_;
   std::vector<BatchEntry> doneEntries_;  // swept beside before the report
   int leftovers_ = 0;
   std::set<std::string> unflushedFolders_;  // told already

@@ -25,7 +25,8 @@ bool CompressAll(BatchWindow& window, const CompressOptions& options, BatchTotal
     // A list that does not follow its entries can be left with none here.
     if (!window.Entry(i, path))
       throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
-    CompressResult result = CompressAndSave(path, window.Progress(), options);
+    CompressResult result =
+        CompressAndSave(path, window.Progress(), window.EntryOptions(i, options));
     int64_t after = 0;
     if (window.Entry(i, path)) after = SizeAfterCompress(path, result, options);
     // A file left as it was because a signal came is not one of those done.

@@ -43,6 +43,10 @@ class BatchWindow {
     deleted = false;
     return index;
   }
+  // The options the entry at `index` is compacted with: the run's, unless the
+  // window chooses otherwise for that entry (trimwell-cli follows the line
+  // ends that a project's files choose for each file).
+  virtual CompressOptions EntryOptions(int /*index*/, const CompressOptions& run) { return run; }
   // A Yes/No question; true only for Yes.
   virtual bool Confirm(const std::string& title, const std::string& text) = 0;
   virtual void ShowReport(const std::string& title, const std::string& text) = 0;

@@ -41,7 +41,10 @@ std::string Outcome(const CompressResult& result) {
       what = "skipped: empty";
       break;
     default:
-      what = std::string(IsFailure(result.outcome) ? "failed: " : "") + Describe(result.outcome);
+      // A read-only file is left alone by rule: a skip, not a failure.
+      what = result.readOnly ? std::string("skipped")
+                             : std::string(IsFailure(result.outcome) ? "failed: " : "") +
+                                   Describe(result.outcome);
       if (!result.error.empty()) what += ": " + result.error;
   }
   if (result.losesBlock != BlockKind::None) {

@@ -162,6 +162,20 @@ std::optional<RootTarget> TargetOfRoot(const std::string& root) {
   return std::nullopt;
 }
 
+// Writes the letters given since the last write to the memory file; with
+// the memory's lock held. Letters given while writing was off stay to be
+// written, should it be turned on.
+void SaveLetterMemoryNow(Table& t) {
+  std::string file = t.memoryFile.empty() ? DefaultLetterMemoryFile() : t.memoryFile;
+  IoError error;
+  if (t.memory.changed && t.memory.savable && !file.empty() &&
+      !SaveLetterMemory(file, LetterMemoryText(t.memory), error)) {
+    std::lock_guard lock(t.mutex);
+    t.problems.push_back("drive letter memory " + file + " not written: " + error.message);
+  }
+  t.memory.changed = false;
+}
+
 }  // namespace
 
 VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders& folders) {
@@ -219,14 +233,7 @@ VolumeChanges RebuildDriveTable(std::string_view mountInfo, const SystemFolders&
   rebuilding = wasRebuilding;
 
   std::lock_guard memoryLock(t.memoryMutex);
-  std::string file = t.memoryFile.empty() ? DefaultLetterMemoryFile() : t.memoryFile;
-  IoError error;
-  if (t.memory.changed && t.memory.savable && t.saveMemory && !file.empty() &&
-      !SaveLetterMemory(file, LetterMemoryText(t.memory), error)) {
-    std::lock_guard lock(t.mutex);
-    t.problems.push_back("drive letter memory " + file + " not written: " + error.message);
-  }
-  t.memory.changed = false;
+  if (t.saveMemory) SaveLetterMemoryNow(t);
   return changes;
 }
 
@@ -262,6 +269,7 @@ void SetDriveLetterMemorySaved(bool saved) {
   Table& t = TheTable();
   std::lock_guard lock(t.memoryMutex);
   t.saveMemory = saved;
+  if (saved) SaveLetterMemoryNow(t);
 }
 
 std::vector<std::string> DriveTableProblems() {

@@ -82,9 +82,10 @@ std::string DriveLetterMemoryFile();
 // are read from it anew at the next rebuild, as at a program start.
 void SetDriveLetterMemoryFile(const std::string& hostPath);
 // Whether a rebuild writes the letters it gives new volumes to the memory
-// file (on by default). Off for runs that promise to write nothing: the
-// letters remembered are still read and given, new ones are kept only for
-// this process.
+// file (on by default). Off for runs that promise to write nothing, or that
+// name no drive: the letters remembered are still read and given, new ones
+// are kept only for this process. Turned on, it writes at once the letters
+// given while it was off.
 void SetDriveLetterMemorySaved(bool saved);
 
 // What the last rebuild could not read or write: broken mount table lines, a
