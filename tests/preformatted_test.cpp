@@ -44,7 +44,8 @@ TEST(KeepBlocksTest, LinesInsideBlocksKeepTheirLeadingBytesAndEmptyLines) {
       {"tag across lines", "<TEXTAREA\n  rows=3>\n  x\n</TEXTAREA>",
        "<TEXTAREA\r\n  rows=3>\r\n  x\r\n</TEXTAREA>\r\n", BlockKind::Textarea},
       {"heredoc with an indented closer", "<?php\n  $a = <<<EOT\n    x\n\n  EOT;\n  echo $a;\n",
-       "<?php\r\n$a = <<<EOT\r\n    x\r\n\r\n  EOT;\r\necho $a;\r\n", BlockKind::Heredoc},
+       // In PHP the body's line ends are part of its value.
+       "<?php\r\n$a = <<<EOT\r\n    x\n\n  EOT;\r\necho $a;\r\n", BlockKind::Heredoc},
       {"quoted heredoc", "  f(<<<\"END\"\n  x\nEND);\n  y\n",
        "f(<<<\"END\"\r\n  x\r\nEND);\r\ny\r\n", BlockKind::Heredoc},
       {"nowdoc", "  $n = <<<'X_1'\n  $x\n X_1\n  y\n", "$n = <<<'X_1'\r\n  $x\r\n X_1\r\ny\r\n",
