@@ -16,8 +16,11 @@ packages=(
   # python3 drives sway's virtual pointer.
   sway xwayland qt6-wayland python3
   perl xdg-utils
-  # php -l checks that PHP still parses after a compaction with --keep-pre.
-  php-cli
+  # php -l checks that PHP still parses after a compaction with --keep-pre,
+  # and PHP's tokenizer that it still means the same; three real PHP trees
+  # to check (under /usr/share); node runs acorn on the scripts (nodejs brings
+  # npm, which fetches acorn into the build).
+  php-cli wordpress phpmyadmin mediawiki nodejs
   acl attr util-linux e2fsprogs mount
   # GNU patch applies trimwell-cli --diff's output in the tests.
   patch

@@ -27,6 +27,7 @@ bool SetFlag(const std::string& arg, Options& options) {
       {"--diff", nullptr, &Options::diff, true},
       {"--verbose", "-v", &Options::verbose, true},
       {"--keep-pre", nullptr, &Options::keepPre, true},
+      {"--keep-meaning", nullptr, &Options::keepPre, true},
       {"--any-name", nullptr, &Options::anyName, true},
       {"--yes", "-y", &Options::yes, true},
       {"--quiet", "-q", &Options::quiet, true},
@@ -47,7 +48,7 @@ constexpr const char* kLongOptions[] = {
     "--list",      "--list0",   "--mask",       "--no-recurse", "--follow-links", "--list-only",
     "--null",      "--dry-run", "--check",      "--verbose",    "--keep-pre",     "--any-name",
     "--jobs",      "--yes",     "--quiet",      "--drives",     "--help",         "--version",
-    "--line-ends", "--exclude", "--stdin-name", "--output-dir", "--diff",
+    "--line-ends", "--exclude", "--stdin-name", "--output-dir", "--diff",         "--keep-meaning",
 };
 
 // How many single-character edits turn `a` into `b`.

@@ -38,7 +38,7 @@ struct Options {
   bool check = false;    // --check: write nothing, list what would be rewritten
   bool diff = false;     // --diff: write nothing, print a unified diff of what would change
   bool verbose = false;  // --verbose: a line per file after the run
-  bool keepPre = false;  // --keep-pre: lines inside <pre>, <textarea>, heredocs stay
+  bool keepPre = false;  // --keep-pre, --keep-meaning: what pages and programs mean stays
   LineEndChoice lineEnds = LineEndChoice::CrLf;  // --line-ends=crlf|lf|keep
   bool anyName = false;  // --any-name: files named directly need not match the masks
   bool yes = false;

@@ -28,9 +28,9 @@ bool WordByte(char c) {
 
 // JavaScript words after which a slash starts a regular expression.
 bool RegexMayFollow(std::string_view word) {
-  static constexpr std::string_view kWords[] = {
-      "return", "typeof", "case", "do",   "else",  "in",    "instanceof",
-      "new",    "delete", "void", "throw", "yield", "await", "of"};
+  static constexpr std::string_view kWords[] = {"return", "typeof",     "case",  "do",     "else",
+                                                "in",     "instanceof", "new",   "delete", "void",
+                                                "throw",  "yield",      "await", "of"};
   for (std::string_view w : kWords)
     if (word == w) return true;
   return false;

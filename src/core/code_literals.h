@@ -24,7 +24,7 @@ namespace trimwell {
 // A line end after which the next line stays as it is (its leading bytes,
 // also when it is empty).
 struct KeptBreak {
-  size_t at = 0;                    // where the line end's first byte is
+  size_t at = 0;                     // where the line end's first byte is
   BlockKind kind = BlockKind::None;  // what it lies in, or follows (PhpOutput)
   // The line end lies inside a literal: its bytes are part of a value and
   // are written as they are, whatever line end the rest gets.

@@ -80,9 +80,8 @@ bool CompactWhole(std::string_view bytes, unsigned held, const CompressOptions& 
   result.size = static_cast<int64_t>(bytes.size());
   // Stripping an escape or shift byte would turn the text after it into
   // other characters.
-  if ((held & kHoldsShift) &&
-      (options.keepBlocks ? StripsShiftBytesKeepingBlocks(bytes, source)
-                          : StripsShiftBytes(bytes))) {
+  if ((held & kHoldsShift) && (options.keepBlocks ? StripsShiftBytesKeepingBlocks(bytes, source)
+                                                  : StripsShiftBytes(bytes))) {
     result.outcome = CompressOutcome::HoldsShift;
     return false;
   }
@@ -221,8 +220,8 @@ CompressResult CompressAndStage(const std::string& path, ProgressSink& progress,
   return result;
 }
 
-CompressResult CompressText(std::string_view text, std::string& out,
-                            const CompressOptions& options, SourceKind source) {
+CompressResult CompressText(std::string_view text, std::string& out, const CompressOptions& options,
+                            SourceKind source) {
   CompressResult result;
   out.clear();
   result.size = static_cast<int64_t>(text.size());

@@ -61,7 +61,7 @@ struct CompressResult {
 };
 
 struct CompressOptions {
-  bool dryRun = false;        // compute everything, write nothing
+  bool dryRun = false;  // compute everything, write nothing
   // What the program means stays: lines inside <pre>, <textarea>, heredocs
   // and multi-line PHP and JavaScript strings, and the line after a PHP
   // closing tag, stay as they are (core/code_literals.h).

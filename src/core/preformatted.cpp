@@ -237,8 +237,8 @@ CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out
   const std::string_view endBytes = LineEndBytes(end);
   int64_t kept = 0;
   ForEachKeptLine(text, source,
-                  [&](std::string_view line, std::string_view lineEnd, bool last,
-                      BlockKind keptBy, const KeptBreak* after) {
+                  [&](std::string_view line, std::string_view lineEnd, bool last, BlockKind keptBy,
+                      const KeptBreak* after) {
                     if (last) stats.lastPosition = kept;
                     if (keptBy == BlockKind::None) {
                       const char* start = SkipBlank(line.data(), line.data() + line.size());
@@ -260,11 +260,11 @@ bool StripsShiftBytesKeepingBlocks(std::string_view text, SourceKind source) {
   if (!StripsShiftBytes(text)) return false;
   if (source == SourceKind::Page && !MayHoldBlocks(text)) return true;
   bool strips = false;
-  ForEachKeptLine(text, source,
-                  [&](std::string_view line, std::string_view, bool, BlockKind keptBy,
-                      const KeptBreak*) {
-                    if (!strips && keptBy == BlockKind::None) strips = StripsShiftBytes(line);
-                  });
+  ForEachKeptLine(
+      text, source,
+      [&](std::string_view line, std::string_view, bool, BlockKind keptBy, const KeptBreak*) {
+        if (!strips && keptBy == BlockKind::None) strips = StripsShiftBytes(line);
+      });
   return strips;
 }
 
@@ -272,21 +272,21 @@ BlockKind FirstBlockLosingIndentation(std::string_view text, LineEnd end, Source
   if (source == SourceKind::Page && !MayHoldBlocks(text)) return BlockKind::None;
   const std::string_view endBytes = LineEndBytes(end);
   BlockKind losing = BlockKind::None;
-  ForEachKeptLine(text, source,
-                  [&](std::string_view line, std::string_view lineEnd, bool, BlockKind keptBy,
-                      const KeptBreak* after) {
-                    if (losing != BlockKind::None) return;
-                    if (keptBy != BlockKind::None && LeadingBlank(line)) {
-                      losing = keptBy;
-                      return;
-                    }
-                    // A PHP value holds its line ends byte for byte; JavaScript
-                    // reads every line end in a template alike, and drops a
-                    // continued string's.
-                    if (after && after->keepsBytes && after->kind != BlockKind::JsString &&
-                        lineEnd != endBytes)
-                      losing = after->kind;
-                  });
+  ForEachKeptLine(
+      text, source,
+      [&](std::string_view line, std::string_view lineEnd, bool, BlockKind keptBy,
+          const KeptBreak* after) {
+        if (losing != BlockKind::None) return;
+        if (keptBy != BlockKind::None && LeadingBlank(line)) {
+          losing = keptBy;
+          return;
+        }
+        // A PHP value holds its line ends byte for byte; JavaScript
+        // reads every line end in a template alike, and drops a
+        // continued string's.
+        if (after && after->keepsBytes && after->kind != BlockKind::JsString && lineEnd != endBytes)
+          losing = after->kind;
+      });
   return losing;
 }
 
