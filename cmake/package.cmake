@@ -130,8 +130,16 @@ if(TRIMWELL_TESTS)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/php_lint_test.sh $<TARGET_FILE:trimwell-cli>
                    ${CMAKE_SOURCE_DIR})
   set_tests_properties(php_lint PROPERTIES SKIP_RETURN_CODE 77)
+  # Compaction with --keep-pre keeps what PHP's tokenizer and acorn read in
+  # every PHP and JavaScript file of the corpora and of the machine.
+  add_test(NAME meaning
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/meaning_test.sh $<TARGET_FILE:trimwell-cli>
+                   ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/meaning)
+  set_tests_properties(meaning PROPERTIES SKIP_RETURN_CODE 77)
   trimwell_script_test(man_and_completion)
   # It runs php -l on every PHP file of its corpora and of the machine: some
   # minutes on a busy machine.
   trimwell_script_test(php_lint 900)
+  # It copies some 14,000 files and reads them three times over: minutes.
+  trimwell_script_test(meaning 1200)
 endif()

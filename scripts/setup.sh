@@ -22,8 +22,11 @@ packages=(
   # A session bus and the accessibility bus and registry, read from Debian's
   # python with its AT-SPI bindings (scripts/test_accessibility.sh).
   dbus at-spi2-core python3-pyatspi
-  # php -l checks that PHP still parses after a compaction with --keep-pre.
-  php-cli
+  # php -l checks that PHP still parses after a compaction with --keep-pre,
+  # and PHP's tokenizer that it still means the same; three real PHP trees
+  # to check (under /usr/share); node runs acorn on the scripts (nodejs brings
+  # npm, which fetches acorn into the build).
+  php-cli wordpress phpmyadmin mediawiki nodejs
   acl attr util-linux e2fsprogs mount
   # GNU patch applies trimwell-cli --diff's output in the tests; git and rsync
   # run the man page's pre-commit hook and deploy examples.

@@ -451,20 +451,35 @@ TEST_F(CliTest, KeepPreKeepsTheLinesOfBlocksAndADryRunWarnsWithoutIt) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Slurp(p),
             "<body>\r\n<pre>\r\n  int x;\r\n\r\n  }\r\n    </pre>\r\n<p>end</p>\r\n</body>\r\n");
+
+  // A PHP string and a JavaScript file (by its name) keep their lines.
+  std::string php = File("mail.php", "<?php\n    $m = 'Dear,\n\n    x';\n");
+  EXPECT_EQ(Cli({"--dry-run", php}).err,
+            "trimwell-cli: " + php +
+                ": whitespace inside a multi-line PHP string will be lost (--keep-pre keeps it)\n"
+                "trimwell-cli: dry run: no file was changed.\n");
+  std::string js = File("t.js", "  const t = `a\n\n    b`;\n");
+  EXPECT_EQ(Cli({"--yes", "--keep-meaning", "--any-name", php, js}).status, 0);
+  EXPECT_EQ(Slurp(php), "<?php\r\n$m = 'Dear,\n\n    x';\r\n");
+  EXPECT_EQ(Slurp(js), "const t = `a\n\n    b`;\r\n");
 }
 
 // A real run without --keep-pre counts, in one line after the report, the
-// files rewritten that lost indentation inside blocks; a file with a block
-// that loses nothing, or that is not rewritten, is not counted.
+// files rewritten that lost whitespace that is content (inside blocks, PHP
+// strings, after ?>); a file with a block that loses nothing, or that is
+// not rewritten, is not counted.
 TEST_F(CliTest, ARealRunCountsTheFilesThatLostIndentationInsideBlocks) {
   const std::string lost =
-      "trimwell-cli: 2 files lost the indentation inside <pre>, <textarea> or heredoc blocks; "
-      "--keep-pre keeps it\n";
+      "trimwell-cli: 4 files lost whitespace that is content (inside <pre>, <textarea>, "
+      "heredocs or multi-line PHP and JavaScript strings, or printed after ?>); --keep-pre "
+      "keeps it\n";
   for (std::string jobs : {"--jobs=1", "--jobs=3"}) {
     SCOPED_TRACE(jobs);
     std::vector<std::string> files = {
         File("pre.html", "  <pre>\n    x\n</pre>\n"),
         File("area.php", "<textarea>\n\n</textarea>\n    <p>\n"),
+        File("mail.php", "<?php\n    $m = 'Dear,\n\n    x';\n"),
+        File("menu.php", "<?php if ($a) { ?>\n    <a>x</a> |\n<?php } ?>\n"),
         File("intact.html", "    <pre>\nx\n</pre>\n"),
         File("not-shorter.html", "<pre>\n x\n</pre>\n"),
         File("plain.html", "    <p>\n"),
@@ -642,7 +657,7 @@ TEST_F(CliTest, UsageErrors) {
   // The manual page is made from the help: its usage line and the new flags.
   std::string help = Cli({"--help"}).out;
   EXPECT_EQ(help.rfind("Usage: trimwell-cli [options] PATH...\n", 0), 0u) << help;
-  for (const char* flag : {"  --check ", "  -v, --verbose ", "  --keep-pre ",
+  for (const char* flag : {"  --check ", "  -v, --verbose ", "  --keep-pre, --keep-meaning\n",
                            "  --line-ends=", "  --exclude MASK", "  --stdin-name NAME"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

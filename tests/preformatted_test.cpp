@@ -44,7 +44,8 @@ TEST(KeepBlocksTest, LinesInsideBlocksKeepTheirLeadingBytesAndEmptyLines) {
       {"tag across lines", "<TEXTAREA\n  rows=3>\n  x\n</TEXTAREA>",
        "<TEXTAREA\r\n  rows=3>\r\n  x\r\n</TEXTAREA>\r\n", BlockKind::Textarea},
       {"heredoc with an indented closer", "<?php\n  $a = <<<EOT\n    x\n\n  EOT;\n  echo $a;\n",
-       "<?php\r\n$a = <<<EOT\r\n    x\r\n\r\n  EOT;\r\necho $a;\r\n", BlockKind::Heredoc},
+       // In PHP the body's line ends are part of its value.
+       "<?php\r\n$a = <<<EOT\r\n    x\n\n  EOT;\r\necho $a;\r\n", BlockKind::Heredoc},
       {"quoted heredoc", "  f(<<<\"END\"\n  x\nEND);\n  y\n",
        "f(<<<\"END\"\r\n  x\r\nEND);\r\ny\r\n", BlockKind::Heredoc},
       {"nowdoc", "  $n = <<<'X_1'\n  $x\n X_1\n  y\n", "$n = <<<'X_1'\r\n  $x\r\n X_1\r\ny\r\n",
@@ -92,6 +93,94 @@ TEST(KeepBlocksTest, LinesInsideBlocksKeepTheirLeadingBytesAndEmptyLines) {
       EXPECT_EQ(plain == out, c.losing == BlockKind::None);
     }
   }
+}
+
+// The literals and output of PHP and JavaScript whose line breaks and
+// indentation the program reads: their lines stay, and the line ends inside
+// a literal keep their bytes (a PHP value holds them; CR LF would add a CR).
+// Comments and code around them are compacted as usual.
+TEST(KeepBlocksTest, ProgramLiteralsAndOutputKeepTheirLines) {
+  const struct {
+    const char* name;
+    SourceKind source;
+    std::string in, kept;
+    BlockKind losing;  // what a plain compaction would change first
+  } cases[] = {
+      {"php single-quoted string", SourceKind::Page, "<?php\n  $m = 'Dear,\n\n    x';\n  f();\n",
+       "<?php\r\n$m = 'Dear,\n\n    x';\r\nf();\r\n", BlockKind::PhpString},
+      {"php escapes and interpolation", SourceKind::Page,
+       "<?php\n  $s = \"a {$x[\"k\"]} \\\" ${y}\n  b\" . 'it\\'s\n  c';\n  g();\n",
+       "<?php\r\n$s = \"a {$x[\"k\"]} \\\" ${y}\n  b\" . 'it\\'s\n  c';\r\ng();\r\n",
+       BlockKind::PhpString},
+      {"php comments hide quotes", SourceKind::Page,
+       "<?php\n// don't\n  $a = 1; # it's\n  #[Attr('x')]\n  /* 'x\n  */ $b = \"\";\n",
+       "<?php\r\n// don't\r\n$a = 1; # it's\r\n#[Attr('x')]\r\n/* 'x\r\n*/ $b = \"\";\r\n",
+       BlockKind::None},
+      {"php output after a closing tag", SourceKind::Page,
+       "<ul>\n  <?php if ($a) { ?>\n    <a>x</a> |\n  <?php } ?>\n\n  <p>\n",
+       "<ul>\r\n<?php if ($a) { ?>\r\n    <a>x</a> |\r\n<?php } ?>\r\n\r\n<p>\r\n",
+       BlockKind::PhpOutput},
+      {"a line comment ends at ?>", SourceKind::Page, "<?php // note ?>\n  <b>\n",
+       "<?php // note ?>\r\n  <b>\r\n", BlockKind::PhpOutput},
+      {"?> in a string or not at the line's end", SourceKind::Page,
+       "<?php $a = '?>';\n  ?> <b>\n  <i>\n", "<?php $a = '?>';\r\n?> <b>\r\n<i>\r\n",
+       BlockKind::None},
+      // Only the opener's line end is not part of the value.
+      {"heredoc line ends", SourceKind::Page, "<?php\n$h = <<<'EOT'\na\r\nb\nEOT;\n",
+       "<?php\r\n$h = <<<'EOT'\r\na\r\nb\nEOT;\r\n", BlockKind::Heredoc},
+      {"rest after __halt_compiler", SourceKind::Page, "<?php __halt_compiler();\n  d\n\n  e",
+       "<?php __halt_compiler();\n  d\n\n  e\r\n", BlockKind::PhpString},
+      {"template literal in a script", SourceKind::Page,
+       "<script>\n  const t = `a\n    b`;\n  f();\n</script>\n",
+       "<script>\r\nconst t = `a\n    b`;\r\nf();\r\n</script>\r\n", BlockKind::JsString},
+      {"continued string", SourceKind::Page,
+       "<SCRIPT type=module>\n  s = 'a\\\n    b';\n</SCRIPT>\n",
+       "<SCRIPT type=module>\r\ns = 'a\\\n    b';\r\n</SCRIPT>\r\n", BlockKind::JsString},
+      {"template holding code", SourceKind::Page,
+       "<script>\nx = `a ${ {k: '}'}.k } b\n  c`;\n  y();\n</script>\n",
+       "<script>\r\nx = `a ${ {k: '}'}.k } b\n  c`;\r\ny();\r\n</script>\r\n", BlockKind::JsString},
+      {"regular expressions and division", SourceKind::Page,
+       "<script>\n  r = /`[/]/g; n = a / b / c;\n  `x\n  y`;\n</script>\n",
+       "<script>\r\nr = /`[/]/g; n = a / b / c;\r\n`x\n  y`;\r\n</script>\r\n",
+       BlockKind::JsString},
+      {"script comments and text outside scripts", SourceKind::Page,
+       "<p>it`s\n  a</p>\n<script>\n  // it`s\n  /* ` */\n  f('`');\n</script>\n  <p>`\n",
+       "<p>it`s\r\na</p>\r\n<script>\r\n// it`s\r\n/* ` */\r\nf('`');\r\n</script>\r\n<p>`\r\n",
+       BlockKind::None},
+      {"php inside a script's string", SourceKind::Page,
+       "<script>\n  u = '<?php echo \"'\" ?>';\n  f(`a\n  b`);\n</script>\n",
+       "<script>\r\nu = '<?php echo \"'\" ?>';\r\nf(`a\n  b`);\r\n</script>\r\n",
+       BlockKind::JsString},
+      {"javascript file", SourceKind::Script, "const t = `a\n  b`;\n  f(\"`\");\n",
+       "const t = `a\n  b`;\r\nf(\"`\");\r\n", BlockKind::JsString},
+      {"the same text as a page", SourceKind::Page, "const t = `a\n  b`;\n  f(\"`\");\n",
+       "const t = `a\r\nb`;\r\nf(\"`\");\r\n", BlockKind::None},
+  };
+  for (size_t pad : {0, 14, 62, 63, 130}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", first line of " + std::to_string(pad));
+      std::string first = pad ? std::string(pad, 'x') + "\n" : "";
+      std::string out;
+      CompactionStats stats =
+          CompactTextKeepingBlocks(first + c.in, out, nullptr, LineEnd::CrLf, c.source);
+      EXPECT_EQ(out, (pad ? std::string(pad, 'x') + "\r\n" : "") + c.kept);
+      EXPECT_EQ(stats.keptLines, static_cast<int64_t>(ReadTextLines(out).size()));
+      EXPECT_EQ(FirstBlockLosingIndentation(first + c.in, LineEnd::CrLf, c.source), c.losing);
+    }
+  }
+}
+
+// A PHP literal's line ends count as lost only where the chosen line end
+// differs from the one written; a template's never do (JavaScript reads
+// CR LF in it as LF).
+TEST(KeepBlocksTest, LineEndsInsideLiteralsCountAsLostOnlyInPhp) {
+  const std::string heredoc = "<?php\n$h = <<<EOT\na\nEOT;\n";
+  EXPECT_EQ(FirstBlockLosingIndentation(heredoc, LineEnd::CrLf), BlockKind::Heredoc);
+  EXPECT_EQ(FirstBlockLosingIndentation(heredoc, LineEnd::Lf), BlockKind::None);
+  const std::string crlfString = "<?php\n$s = 'a\r\nb';\n";
+  EXPECT_EQ(FirstBlockLosingIndentation(crlfString, LineEnd::Lf), BlockKind::PhpString);
+  EXPECT_EQ(FirstBlockLosingIndentation("t = `a\nb`;\n", LineEnd::CrLf, SourceKind::Script),
+            BlockKind::None);
 }
 
 // An ESC, SO or SI that a line inside a block keeps is not stripped; one

@@ -27,6 +27,7 @@ bool SetFlag(const std::string& arg, Options& options) {
       {"--diff", nullptr, &Options::diff, true},
       {"--verbose", "-v", &Options::verbose, true},
       {"--keep-pre", nullptr, &Options::keepPre, true},
+      {"--keep-meaning", nullptr, &Options::keepPre, true},
       {"--any-name", nullptr, &Options::anyName, true},
       {"--no-config", nullptr, &Options::noConfig, true},
       {"--yes", "-y", &Options::yes, true},
@@ -45,10 +46,11 @@ bool SetFlag(const std::string& arg, Options& options) {
 }
 
 constexpr const char* kLongOptions[] = {
-    "--list",      "--list0",   "--mask",       "--no-recurse", "--follow-links", "--list-only",
-    "--null",      "--dry-run", "--check",      "--verbose",    "--keep-pre",     "--any-name",
-    "--jobs",      "--yes",     "--quiet",      "--drives",     "--help",         "--version",
-    "--line-ends", "--exclude", "--stdin-name", "--output-dir", "--diff",         "--no-config",
+    "--list",       "--list0",      "--mask",    "--no-recurse", "--follow-links",
+    "--list-only",  "--null",       "--dry-run", "--check",      "--verbose",
+    "--keep-pre",   "--any-name",   "--jobs",    "--yes",        "--quiet",
+    "--drives",     "--help",       "--version", "--line-ends",  "--exclude",
+    "--stdin-name", "--output-dir", "--diff",    "--no-config",  "--keep-meaning",
 };
 
 // How many single-character edits turn `a` into `b`.

@@ -39,7 +39,7 @@ struct Options {
   bool check = false;    // --check: write nothing, list what would be rewritten
   bool diff = false;     // --diff: write nothing, print a unified diff of what would change
   bool verbose = false;  // --verbose: a line per file after the run
-  bool keepPre = false;  // --keep-pre: lines inside <pre>, <textarea>, heredocs stay
+  bool keepPre = false;  // --keep-pre, --keep-meaning: what pages and programs mean stays
   LineEndChoice lineEnds = LineEndChoice::CrLf;  // --line-ends=crlf|lf|keep
   // Whether --line-ends and --mask were given: a project's files
   // (project_config.h, editorconfig.h) choose only what was not.

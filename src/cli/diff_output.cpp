@@ -4,6 +4,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/terminal_text.h"
+#include "core/code_literals.h"
 #include "core/unified_diff.h"
 #include "platform/files/files.h"
 #include "platform/search/dir_search.h"
@@ -50,7 +51,7 @@ void DiffWindow::FileDone(int index, const std::string& path, const CompressResu
     platform::FileRewrite file;
     platform::IoError error;
     if (file.Read(path, bytes, kLargestRewritable, error)) {
-      now = CompressText(bytes, compacted, EntryOptions(index, compress_));
+      now = CompressText(bytes, compacted, EntryOptions(index, compress_), SourceKindOf(path));
     } else {
       now.outcome = CompressOutcome::NotReadable;
       now.size = result.size;

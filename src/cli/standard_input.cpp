@@ -6,6 +6,7 @@
 #include "cli/terminal_text.h"
 #include "cli/terminal_window.h"
 #include "core/batch.h"
+#include "core/code_literals.h"
 #include "core/compress.h"
 #include "platform/files/files.h"
 
@@ -90,7 +91,7 @@ int FilterStandardInput(const Options& options, const CompressOptions& compressC
   CompressOptions compress = compressChosen;
   compress.noticeBlocks = !compress.keepBlocks && options.verbose;
   std::string compacted;
-  CompressResult result = CompressText(input, compacted, compress);
+  CompressResult result = CompressText(input, compacted, compress, SourceKindOf(options.stdinName));
   bool shorter = result.outcome == CompressOutcome::Rewritten;
   if (!platform::WriteStandardOutput(shorter ? compacted : input, error))
     return CouldNotWrite(error);

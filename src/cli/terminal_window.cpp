@@ -170,8 +170,9 @@ void TerminalWindow::ShowReport(const std::string&, const std::string& text) {
   // A dry run named these files one by one; a real run counts them once.
   if (lostBlocks_ > 0)
     std::cerr << "trimwell-cli: " << lostBlocks_ << (lostBlocks_ == 1 ? " file" : " files")
-              << " lost the indentation inside <pre>, <textarea> or heredoc blocks; --keep-pre "
-                 "keeps it\n";
+              << " lost whitespace that is content (inside <pre>, <textarea>, heredocs or "
+                 "multi-line PHP and JavaScript strings, or printed after ?>); --keep-pre keeps "
+                 "it\n";
 }
 
 // A folder whose flush failed after files in it were replaced is a failure
@@ -244,8 +245,8 @@ void TerminalWindow::FileDone(int index, const std::string& path, const Compress
   } else if (result.losesBlock != BlockKind::None && !settings_.verbose && !settings_.quiet &&
              result.outcome == CompressOutcome::WouldRewrite) {
     ClearBar();
-    std::cerr << "trimwell-cli: " << ForStderr(shown) << ": indentation inside "
-              << BlockKindName(result.losesBlock) << " will be lost (--keep-pre keeps it)\n";
+    std::cerr << "trimwell-cli: " << ForStderr(shown) << ": " << LostLayoutName(result.losesBlock)
+              << " will be lost (--keep-pre keeps it)\n";
   }
   if (showBar_) DrawBar(false);
 }

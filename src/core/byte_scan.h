@@ -119,7 +119,8 @@ inline unsigned LowestBit(uint64_t bits) {
 }
 
 // Whether the four bytes at `p` may open a block kept by the compaction of
-// core/preformatted.h: "<pre", "<tex" (letter case ignored) or "<<<". Bytes
+// core/preformatted.h: "<pre", "<tex", "<scr" (letter case ignored), "<<<"
+// or "<?" (PHP, whose strings may span lines). Bytes
 // are folded by setting their 0x20 bit, which leaves "<" and maps a few
 // control bytes onto it: such a text is merely looked at closer.
 inline bool MayOpenBlockAt(const char* p) {
@@ -128,7 +129,8 @@ inline bool MayOpenBlockAt(const char* p) {
   std::memcpy(&w, p, 4);
   w |= 0x20202020u;
   return w == 0x6572703Cu /* "<pre" */ || w == 0x7865743Cu /* "<tex" */ ||
-         (w & 0xFFFFFFu) == 0x3C3C3Cu /* "<<<" */;
+         w == 0x7263733Cu /* "<scr" */ || (w & 0xFFFFFFu) == 0x3C3C3Cu /* "<<<" */ ||
+         (w & 0xFFFFu) == 0x3F3Cu /* "<?" */;
 }
 
 // Whether one of the 64 positions at `p` may open a block (MayOpenBlockAt);

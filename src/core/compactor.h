@@ -35,8 +35,8 @@ CompactionStats CompactText(std::string_view text, std::string& out,
                             ProgressSink* progress = nullptr, LineEnd end = LineEnd::CrLf);
 
 // CompactText for a text that holds nothing that may open a block kept by
-// CompactTextKeepingBlocks (core/preformatted.h): "<pre", "<tex" (letter
-// case ignored) or "<<<". Gives false, with `out`, `stats` and the progress
+// CompactTextKeepingBlocks (core/preformatted.h): "<pre", "<tex", "<scr"
+// (letter case ignored), "<<<" or "<?". Gives false, with `out`, `stats` and the progress
 // part-way, as soon as it meets one.
 bool CompactTextWithoutBlocks(std::string_view text, std::string& out, CompactionStats& stats,
                               ProgressSink* progress = nullptr, LineEnd end = LineEnd::CrLf);

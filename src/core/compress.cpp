@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/byte_scan.h"
+#include "core/code_literals.h"
 #include "platform/files/files.h"
 
 namespace trimwell {
@@ -31,9 +32,10 @@ const std::vector<CompressOptions>& CompactingOptionSets() {
 }
 
 CompactionStats CompactUnder(std::string_view text, std::string& out,
-                             const CompressOptions& options, ProgressSink* progress) {
+                             const CompressOptions& options, ProgressSink* progress,
+                             SourceKind source) {
   LineEnd end = LineEndFor(text, options.lineEnds);
-  return options.keepBlocks ? CompactTextKeepingBlocks(text, out, progress, end)
+  return options.keepBlocks ? CompactTextKeepingBlocks(text, out, progress, end, source)
                             : CompactText(text, out, progress, end);
 }
 
@@ -42,11 +44,14 @@ std::vector<std::string> PossibleCompactions(std::string_view text) {
   if (static_cast<int64_t>(text.size()) > kLargestRewritable ||
       (!text.empty() && std::memchr(text.data(), 0, text.size())))
     return texts;
-  for (const CompressOptions& options : CompactingOptionSets()) {
-    std::string out;
-    CompactUnder(text, out, options);
-    if (std::find(texts.begin(), texts.end(), out) == texts.end()) texts.push_back(std::move(out));
-  }
+  for (const CompressOptions& options : CompactingOptionSets())
+    for (SourceKind source : {SourceKind::Page, SourceKind::Script}) {
+      if (source == SourceKind::Script && !options.keepBlocks) continue;  // read alike
+      std::string out;
+      CompactUnder(text, out, options, nullptr, source);
+      if (std::find(texts.begin(), texts.end(), out) == texts.end())
+        texts.push_back(std::move(out));
+    }
   return texts;
 }
 
@@ -70,17 +75,18 @@ namespace {
 // The rules for a text read whole, whose bytes the scan gave as `held`:
 // true, with the shorter text in `compacted`, when it is to be rewritten.
 bool CompactWhole(std::string_view bytes, unsigned held, const CompressOptions& options,
-                  ProgressSink* progress, std::string& compacted, CompressResult& result) {
+                  SourceKind source, ProgressSink* progress, std::string& compacted,
+                  CompressResult& result) {
   result.size = static_cast<int64_t>(bytes.size());
   // Stripping an escape or shift byte would turn the text after it into
   // other characters.
-  if ((held & kHoldsShift) &&
-      (options.keepBlocks ? StripsShiftBytesKeepingBlocks(bytes) : StripsShiftBytes(bytes))) {
+  if ((held & kHoldsShift) && (options.keepBlocks ? StripsShiftBytesKeepingBlocks(bytes, source)
+                                                  : StripsShiftBytes(bytes))) {
     result.outcome = CompressOutcome::HoldsShift;
     return false;
   }
 
-  CompactionStats stats = CompactUnder(bytes, compacted, options, progress);
+  CompactionStats stats = CompactUnder(bytes, compacted, options, progress, source);
   result.newSize = static_cast<int64_t>(compacted.size());
   if (stats.lines == 0) {
     result.outcome = CompressOutcome::NoLines;
@@ -92,7 +98,8 @@ bool CompactWhole(std::string_view bytes, unsigned held, const CompressOptions& 
   }
   // Asked of the texts that would be rewritten only: the others lose nothing.
   if (options.noticeBlocks && !options.keepBlocks)
-    result.losesBlock = FirstBlockLosingIndentation(bytes);
+    result.losesBlock =
+        FirstBlockLosingIndentation(bytes, LineEndFor(bytes, options.lineEnds), source);
   return true;
 }
 
@@ -127,7 +134,8 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
     if (result.outcome != CompressOutcome::HoldsNul) result.error = error.message;
     return false;
   }
-  if (!CompactWhole(bytes, held, options, &progress, compacted, result)) return false;
+  if (!CompactWhole(bytes, held, options, SourceKindOf(path), &progress, compacted, result))
+    return false;
   if (measured < 0 || result.newSize >= oldSize) {
     result.outcome = CompressOutcome::NotWritable;
     result.error = measured < 0 ? measureError.message : platform::kChangedMeanwhile;
@@ -212,8 +220,8 @@ CompressResult CompressAndStage(const std::string& path, ProgressSink& progress,
   return result;
 }
 
-CompressResult CompressText(std::string_view text, std::string& out,
-                            const CompressOptions& options) {
+CompressResult CompressText(std::string_view text, std::string& out, const CompressOptions& options,
+                            SourceKind source) {
   CompressResult result;
   out.clear();
   result.size = static_cast<int64_t>(text.size());
@@ -224,7 +232,7 @@ CompressResult CompressText(std::string_view text, std::string& out,
       result.outcome = CompressOutcome::HoldsNul;
     } else if (result.size > kLargestRewritable) {
       result.outcome = CompressOutcome::TooLarge;
-    } else if (CompactWhole(text, held, options, nullptr, out, result)) {
+    } else if (CompactWhole(text, held, options, source, nullptr, out, result)) {
       result.outcome = options.dryRun ? CompressOutcome::WouldRewrite : CompressOutcome::Rewritten;
       return result;
     }

@@ -61,8 +61,11 @@ struct CompressResult {
 };
 
 struct CompressOptions {
-  bool dryRun = false;        // compute everything, write nothing
-  bool keepBlocks = false;    // lines inside <pre>, <textarea> and heredocs stay as they are
+  bool dryRun = false;  // compute everything, write nothing
+  // What the program means stays: lines inside <pre>, <textarea>, heredocs
+  // and multi-line PHP and JavaScript strings, and the line after a PHP
+  // closing tag, stay as they are (core/code_literals.h).
+  bool keepBlocks = false;
   bool noticeBlocks = false;  // tell in losesBlock whether the compaction changes such lines
   // How the kept lines end (core/line_ends.h); a script gets LF for CR LF.
   LineEndChoice lineEnds = LineEndChoice::CrLf;
@@ -74,13 +77,16 @@ struct CompressOptions {
 // changes them joins this list.
 const std::vector<CompressOptions>& CompactingOptionSets();
 
-// The compaction of `text` under `options`, as CompressAndSave makes it;
-// `text` must hold no NUL byte.
+// The compaction of `text` under `options`, as CompressAndSave makes it of
+// a file whose name gives `source` (SourceKindOf); `text` must hold no NUL
+// byte.
 CompactionStats CompactUnder(std::string_view text, std::string& out,
-                             const CompressOptions& options, ProgressSink* progress = nullptr);
+                             const CompressOptions& options, ProgressSink* progress = nullptr,
+                             SourceKind source = SourceKind::Page);
 
 // Every text that a rewrite could have made of `text`: its compaction under
-// each of CompactingOptionSets(), each text once. None for a text that is
+// each of CompactingOptionSets(), read as a page and as a JavaScript file,
+// each text once. None for a text that is
 // never rewritten (one holding a NUL byte, one of 2 GiB or more).
 std::vector<std::string> PossibleCompactions(std::string_view text);
 
@@ -92,9 +98,11 @@ CompressResult CompressAndSave(const std::string& path, ProgressSink& progress,
 // Compacts a text held in memory (trimwell-cli's standard input) by the
 // rules of CompressAndSave: HoldsNul, HoldsShift, TooLarge, NoLines or
 // NotShorter leave `out` empty; Rewritten (WouldRewrite in a dry run) puts
-// the shorter text in `out`. Never throws.
+// the shorter text in `out`. `source` is what the text's name gives
+// (SourceKindOf). Never throws.
 CompressResult CompressText(std::string_view text, std::string& out,
-                            const CompressOptions& options = {});
+                            const CompressOptions& options = {},
+                            SourceKind source = SourceKind::Page);
 
 // CompressAndSave up to the rewrite, for a group commit: a file to rewrite
 // is left staged in `file` (platform::RewriteGroup), and the result then

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <new>
 
+#include "core/code_literals.h"
+
 namespace trimwell {
 
 CompressResult CompressToCopy(const std::string& path, platform::OutputFolder& out,
@@ -18,7 +20,7 @@ CompressResult CompressToCopy(const std::string& path, platform::OutputFolder& o
       result.error = error.message;
       return result;
     }
-    result = CompressText(bytes, compacted, options);
+    result = CompressText(bytes, compacted, options, SourceKindOf(path));
     const std::string& copy = result.outcome == CompressOutcome::Rewritten ? compacted : bytes;
     result.newSize = static_cast<int64_t>(copy.size());
     if (!out.Write(relative, copy, source, error)) {

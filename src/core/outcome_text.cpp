@@ -50,8 +50,7 @@ std::string Outcome(const CompressResult& result) {
   if (result.losesBlock != BlockKind::None) {
     bool done = result.outcome == CompressOutcome::Rewritten;
     if (done || result.outcome == CompressOutcome::WouldRewrite)
-      what += std::string("; indentation inside ") + BlockKindName(result.losesBlock) +
-              (done ? " was lost" : " will be lost");
+      what += "; " + LostLayoutName(result.losesBlock) + (done ? " was lost" : " will be lost");
   }
   return what;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/byte_scan.h"
+#include "core/code_literals.h"
 #include "core/text_lines.h"
 
 namespace trimwell {
@@ -138,8 +139,9 @@ bool MayHoldBlocks(std::string_view text) {
   return end - p == 3 && p[0] == '<' && p[1] == '<' && p[2] == '<';
 }
 
-// Calls `each(line, isLast)` for the lines of a text without NUL bytes, as
-// ReadTextLines splits them.
+// Calls `each(line, lineEnd, isLast)` for the lines of a text without NUL
+// bytes, as ReadTextLines splits them; `lineEnd` holds the bytes that end
+// the line (none for a last line without one).
 template <typename Each>
 void ForEachLine(std::string_view text, Each each) {
   const char* p = text.data();
@@ -150,8 +152,34 @@ void ForEachLine(std::string_view text, Each each) {
     p = lineEnd;
     if (p < end && *p == '\r') ++p;
     if (p < end && *p == '\n') ++p;
-    each(line, p == end);
+    each(line, std::string_view(lineEnd, static_cast<size_t>(p - lineEnd)), p == end);
   }
+}
+
+// The lines of a text with what keeps each: calls `each(line, lineEnd,
+// isLast, keptBy, after)`, where `keptBy` is the block that keeps the line
+// as it is (None: it is compacted) and `after` the kept break at its end, if
+// any.
+template <typename Each>
+void ForEachKeptLine(std::string_view text, SourceKind source, Each each) {
+  std::vector<KeptBreak> breaks = FindKeptBreaks(text, source);
+  size_t next = 0;
+  BlockKind keepNext = BlockKind::None;
+  BlockTracker tracker;
+  ForEachLine(text, [&](std::string_view line, std::string_view lineEnd, bool last) {
+    BlockKind keptBy = tracker.Line(line);
+    if (keptBy == BlockKind::None) keptBy = keepNext;
+    const KeptBreak* after = nullptr;
+    auto at = static_cast<size_t>(lineEnd.data() - text.data());
+    while (next < breaks.size() && breaks[next].at < at) ++next;
+    if (next < breaks.size() && breaks[next].at == at && !lineEnd.empty()) after = &breaks[next];
+    keepNext = after ? after->kind : BlockKind::None;
+    each(line, lineEnd, last, keptBy, after);
+  });
+}
+
+bool LeadingBlank(std::string_view line) {
+  return line.empty() || static_cast<unsigned char>(line[0]) <= 32;
 }
 
 }  // namespace
@@ -164,18 +192,38 @@ const char* BlockKindName(BlockKind kind) {
       return "<textarea>";
     case BlockKind::Heredoc:
       return "heredoc";
+    case BlockKind::PhpString:
+      return "PHP string";
+    case BlockKind::PhpOutput:
+      return "PHP output after ?>";
+    case BlockKind::JsString:
+      return "JavaScript string";
     case BlockKind::None:
       break;
   }
   return "";
 }
 
+std::string LostLayoutName(BlockKind kind) {
+  switch (kind) {
+    case BlockKind::PhpString:
+      return "whitespace inside a multi-line PHP string";
+    case BlockKind::PhpOutput:
+      return "whitespace PHP prints after ?>";
+    case BlockKind::JsString:
+      return "whitespace inside a multi-line JavaScript string";
+    default:
+      return std::string("indentation inside ") + BlockKindName(kind);
+  }
+}
+
 CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out,
-                                         ProgressSink* progress, LineEnd end) {
-  // Most texts hold no block: they are compacted in one pass, and only a
+                                         ProgressSink* progress, LineEnd end, SourceKind source) {
+  // Most pages hold no block: they are compacted in one pass, and only a
   // text that may hold one is compacted again, line by line, from its start.
   CompactionStats stats;
-  if (CompactTextWithoutBlocks(text, out, stats, progress, end)) return stats;
+  if (source == SourceKind::Page && CompactTextWithoutBlocks(text, out, stats, progress, end))
+    return stats;
   stats = {};
   out.clear();
   stats.lines = CountTextLines(text);
@@ -187,47 +235,58 @@ CompactionStats CompactTextKeepingBlocks(std::string_view text, std::string& out
   // A kept line grows by at most one byte, the last one by two.
   out.reserve(text.size() + static_cast<size_t>(stats.lines) + 2);
   const std::string_view endBytes = LineEndBytes(end);
-  BlockTracker tracker;
   int64_t kept = 0;
-  ForEachLine(text, [&](std::string_view line, bool last) {
-    if (last) stats.lastPosition = kept;
-    if (tracker.Line(line) == BlockKind::None) {
-      const char* start = SkipBlank(line.data(), line.data() + line.size());
-      line.remove_prefix(static_cast<size_t>(start - line.data()));
-      if (line.empty()) return;
-    }
-    if (progress && kept != 0 && (kept & 0xFFFF) == 0)
-      progress->SetPosition(static_cast<int>(kept));
-    out.append(line);
-    out.append(endBytes);
-    ++kept;
-  });
+  ForEachKeptLine(text, source,
+                  [&](std::string_view line, std::string_view lineEnd, bool last, BlockKind keptBy,
+                      const KeptBreak* after) {
+                    if (last) stats.lastPosition = kept;
+                    if (keptBy == BlockKind::None) {
+                      const char* start = SkipBlank(line.data(), line.data() + line.size());
+                      line.remove_prefix(static_cast<size_t>(start - line.data()));
+                      if (line.empty()) return;
+                    }
+                    if (progress && kept != 0 && (kept & 0xFFFF) == 0)
+                      progress->SetPosition(static_cast<int>(kept));
+                    out.append(line);
+                    out.append(after && after->keepsBytes ? lineEnd : endBytes);
+                    ++kept;
+                  });
   stats.keptLines = kept;
   if (progress) progress->SetPosition(static_cast<int>(stats.lastPosition));
   return stats;
 }
 
-bool StripsShiftBytesKeepingBlocks(std::string_view text) {
+bool StripsShiftBytesKeepingBlocks(std::string_view text, SourceKind source) {
   if (!StripsShiftBytes(text)) return false;
-  if (!MayHoldBlocks(text)) return true;
-  BlockTracker tracker;
+  if (source == SourceKind::Page && !MayHoldBlocks(text)) return true;
   bool strips = false;
-  ForEachLine(text, [&](std::string_view line, bool) {
-    if (!strips && tracker.Line(line) == BlockKind::None) strips = StripsShiftBytes(line);
-  });
+  ForEachKeptLine(
+      text, source,
+      [&](std::string_view line, std::string_view, bool, BlockKind keptBy, const KeptBreak*) {
+        if (!strips && keptBy == BlockKind::None) strips = StripsShiftBytes(line);
+      });
   return strips;
 }
 
-BlockKind FirstBlockLosingIndentation(std::string_view text) {
-  if (!MayHoldBlocks(text)) return BlockKind::None;
-  BlockTracker tracker;
+BlockKind FirstBlockLosingIndentation(std::string_view text, LineEnd end, SourceKind source) {
+  if (source == SourceKind::Page && !MayHoldBlocks(text)) return BlockKind::None;
+  const std::string_view endBytes = LineEndBytes(end);
   BlockKind losing = BlockKind::None;
-  ForEachLine(text, [&](std::string_view line, bool) {
-    if (losing != BlockKind::None) return;
-    BlockKind inside = tracker.Line(line);
-    if (inside != BlockKind::None && (line.empty() || static_cast<unsigned char>(line[0]) <= 32))
-      losing = inside;
-  });
+  ForEachKeptLine(
+      text, source,
+      [&](std::string_view line, std::string_view lineEnd, bool, BlockKind keptBy,
+          const KeptBreak* after) {
+        if (losing != BlockKind::None) return;
+        if (keptBy != BlockKind::None && LeadingBlank(line)) {
+          losing = keptBy;
+          return;
+        }
+        // A PHP value holds its line ends byte for byte; JavaScript
+        // reads every line end in a template alike, and drops a
+        // continued string's.
+        if (after && after->keepsBytes && after->kind != BlockKind::JsString && lineEnd != endBytes)
+          losing = after->kind;
+      });
   return losing;
 }
 
