@@ -38,6 +38,8 @@ const char* ReasonName(TPassOverReason reason) {
       return "changed";
     case TPassOverReason::LinkRefused:
       return "refused";
+    case TPassOverReason::MagicLink:
+      return "magic";
     case TPassOverReason::PseudoFileSystem:
       return "kernel";
     case TPassOverReason::Excluded:
@@ -390,10 +392,16 @@ TEST_F(FileSearchTreeTest, FollowedLinksOfAnotherUserToWhatSheDoesNotOwnArePasse
 
 // A walk never enters a kernel interface file system: not through a followed
 // link to /proc (whose cwd and root links lead back into the whole machine)
-// or to /sys, and not when it starts there.
+// or to /sys, and not when it starts there. Nor does it follow a link
+// through one of /proc's magic links, our own included, or report a link to
+// a kernel file.
 TEST_F(FileSearchTreeTest, KernelFileSystemsAreNeverEntered) {
   tree_.Link("site/sub2/proc", "/proc");
   tree_.Link("site/sub2/sys", "/sys");
+  tree_.Link("site/sub2/root", "/proc/self/root");
+  tree_.Link("site/sub2/up", "/proc/self/cwd/..");
+  tree_.Link("site/sub2/exe.htm", "/proc/self/exe");
+  tree_.Link("site/sub2/status.htm", "/proc/self/status");
   recorder_.Bind(search_);
   search_.OnChangeFolder = [&](std::string fullpath, TSearchRec) {
     recorder_.events.push_back("folder " + fullpath);
@@ -404,8 +412,10 @@ TEST_F(FileSearchTreeTest, KernelFileSystemsAreNeverEntered) {
   search_.Execute();
   EXPECT_EQ(recorder_.events,
             (Events{"folder " + W("site/sub2/"), "file " + W("site/sub2/e.htm"),
+                    "magic " + W("site/sub2/exe.htm"), "kernel " + W("site/sub2/status.htm"),
                     "folder " + W("site/sub2/proc/"), "kernel " + W("site/sub2/proc"),
-                    "folder " + W("site/sub2/sys/"), "kernel " + W("site/sub2/sys"), "finish"}));
+                    "magic " + W("site/sub2/root"), "folder " + W("site/sub2/sys/"),
+                    "kernel " + W("site/sub2/sys"), "magic " + W("site/sub2/up"), "finish"}));
 
   std::optional<std::string> proc = platform::ToWindowsPath("/proc");
   ASSERT_TRUE(proc);

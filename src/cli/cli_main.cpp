@@ -23,6 +23,7 @@
 #include "platform/base/interrupts.h"
 #include "platform/drives/drives.h"
 #include "platform/drives/paths.h"
+#include "platform/files/files.h"
 #include "platform/search/dir_search.h"
 
 using namespace trimwell;
@@ -150,6 +151,13 @@ int main(int argc, char** argv) {
     if (options.listOnly) {
       if (std::string why = WhyNotThere(path); !why.empty()) {
         std::cerr << "trimwell-cli: " << ForStderr(shown) << ": " << why << "\n";
+        ++unread;
+        return;
+      }
+      // What a run would refuse before reading it is not listed either.
+      if (platform::IoError refused; !platform::CheckReachable(path, refused)) {
+        std::cerr << "trimwell-cli: " << ForStderr(shown)
+                  << ": could not read: " << ForStderr(refused.message) << "\n";
         ++unread;
         return;
       }

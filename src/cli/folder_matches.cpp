@@ -46,6 +46,9 @@ const char* WhyPassedOver(TPassOverReason reason) {
       return "the folder was replaced while it was searched";
     case TPassOverReason::LinkRefused:
       return "the symbolic link belongs to another user than its target";
+    case TPassOverReason::MagicLink:
+      return "the symbolic link leads through a link of the kernel's /proc into a process (its "
+             "root, cwd or open files), never followed";
     case TPassOverReason::PseudoFileSystem:
       return "a kernel interface file system, never searched";
     case TPassOverReason::Excluded:
@@ -108,7 +111,10 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
       passed.links.insert(path);
     } else if (reason == TPassOverReason::PseudoFileSystem) {
       if (passed.kernel.insert(path).second && !options.quiet)
-        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: " << WhyPassedOver(reason)
+        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: "
+                  << ((info.Attr & platform::faDirectory) ? WhyPassedOver(reason)
+                                                          : "a file of a kernel interface file "
+                                                            "system, never read")
                   << "\n";
     } else if (passed.unsearchable.insert(path).second) {
       std::cerr << "trimwell-cli: " << ForStderr(shown)

@@ -51,8 +51,7 @@ std::vector<std::string> PossibleCompactions(std::string_view text) {
 }
 
 int64_t FileSizeOnDisk(const std::string& path) {
-  platform::FileStamp stamp;
-  return platform::LookUpFile(path, stamp) ? stamp.size : 0;
+  return std::max<int64_t>(platform::SizeOnDisk(path), 0);
 }
 
 bool IsFailure(CompressOutcome outcome) {

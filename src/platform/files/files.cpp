@@ -15,6 +15,7 @@
 #include "platform/rewrite/file_metadata.h"
 #include "platform/rewrite/metadata_probe.h"
 #include "platform/rewrite/rewrite_target.h"
+#include "platform/rewrite/secure_path.h"
 #include "platform/rewrite/share_locks.h"
 
 namespace trimwell::platform {
@@ -22,33 +23,54 @@ namespace {
 
 constexpr const char* kNoSuchDrive = "no such drive or share";
 
-// Why the kernel refuses to open a file for writing even to root: its
-// immutable or append-only flag (chattr +i, +a).
-std::string WhyNotWritable(const std::string& host) {
-  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  int flags = fd ? InodeFlags(fd.get()) : 0;
-  if (flags & FS_IMMUTABLE_FL) return kImmutable;
-  if (flags & FS_APPEND_FL) return kAppendOnly;
-  return ErrorText(EPERM);
-}
-
-// Opens an existing regular file of a host path with the given sharing.
-bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct stat& st,
-              IoError& error) {
-  int flags = (mode == ShareMode::Load ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// Opens an existing regular file of a host path for reading, with other
+// writers denied.
+bool OpenToLoad(const std::string& host, UniqueFd& out, struct stat& st, IoError& error) {
+  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd fd(open(host.c_str(), flags));
-  if (!fd && errno == EPERM && mode != ShareMode::Load)
-    return FailWith(error, EPERM, WhyNotWritable(host));
   if (!fd) return FailWith(error, errno);
   if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
   if (IsPseudoFileSystem(fd.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
-  // A file without any write permission bit is read-only, for root as well.
-  if (mode != ShareMode::Load && (st.st_mode & 0222) == 0)
-    return FailWith(error, EACCES, "file is read-only");
-  if (!ApplyShareMode(fd.get(), mode)) return FailWith(error, EBUSY, kInUse);
+  if (!ApplyShareMode(fd.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
   fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  out = std::move(fd);
+  return true;
+}
+
+// Opens the file of a host path to measure it: reached by the rewrite's own
+// walk (its link rule, no magic link of /proc), looked at before it is
+// opened (a device or a pipe never is), and opened for reading only. Whether
+// it could be opened for writing is judged from what it is: its mode, its
+// flags and the access the system grants, so that measuring breaks no
+// other program's lease and wakes no device.
+bool OpenToMeasure(const std::string& host, UniqueFd& out, struct stat& st, IoError& error) {
+  UniqueFd folder;
+  std::string name;
+  if (!OpenParentFolder(host, folder, name, error)) return false;
+  if (IsPseudoFileSystem(folder.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
+  if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return FailWith(error, errno);
+  if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
+  if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+  int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  UniqueFd fd(openat(folder.get(), name.c_str(), flags));
+  // Only another program's write lease keeps a reader out.
+  if (!fd && errno == EWOULDBLOCK) return FailWith(error, EBUSY, kInUse);
+  if (!fd) return FailWith(error, errno);
+  if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
+  if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+  if (IsPseudoFileSystem(fd.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
+  // A file without any write permission bit is read-only, for root as well.
+  if ((st.st_mode & 0222) == 0) return FailWith(error, EACCES, "file is read-only");
+  int inodeFlags = InodeFlags(fd.get());
+  if (inodeFlags & FS_IMMUTABLE_FL) return FailWith(error, EPERM, kImmutable);
+  if (inodeFlags & FS_APPEND_FL) return FailWith(error, EPERM, kAppendOnly);
+  // What the system grants this user (a read-only mount, no permission).
+  if (faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    return FailWith(error, errno);
+  if (!ApplyShareMode(fd.get(), ShareMode::Measure)) return FailWith(error, EBUSY, kInUse);
   out = std::move(fd);
   return true;
 }
@@ -57,7 +79,8 @@ bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& s
   AbandonableWait mayBlock;  // a path or file on a dead mount
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return FailWith(error, ENOENT, kNoSuchDrive);
-  return OpenHost(*host, mode, out, st, error);
+  return mode == ShareMode::Measure ? OpenToMeasure(*host, out, st, error)
+                                    : OpenToLoad(*host, out, st, error);
 }
 
 // Reads in pieces of this size: a piece is still in the cache when a watch
@@ -151,6 +174,30 @@ bool LookUpFile(const std::string& path, FileStamp& stamp) {
   struct stat st;
   if (!host || stat(host->c_str(), &st) != 0) return false;
   stamp = StampOf(st);
+  return true;
+}
+
+int64_t SizeOnDisk(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  UniqueFd folder;
+  std::string name;
+  IoError error;
+  struct stat st;
+  if (!host || !OpenParentFolder(*host, folder, name, error) ||
+      fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool CheckReachable(const std::string& path, IoError& error) {
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) return FailWith(error, ENOENT, kNoSuchDrive);
+  UniqueFd folder;
+  std::string name;
+  if (!OpenParentFolder(*host, folder, name, error)) return false;
+  UniqueFd entry(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (IsPseudoFileSystem(entry ? entry.get() : folder.get()))
+    return FailWith(error, EINVAL, kOnPseudoFileSystem);
   return true;
 }
 

@@ -18,8 +18,22 @@ namespace trimwell::platform {
 bool LookUpFile(const std::string& path, FileStamp& stamp);
 
 // Size of an existing regular file opened in `mode`; -1, with the reason in
-// `error`, on failure.
+// `error`, on failure. Measure reaches the file as the rewrite does (its
+// link rule, no magic link of /proc) and never opens it for writing: it
+// fails where a rewrite could not open the file for writing (read-only,
+// immutable, append-only, no write access for this user), judged from what
+// the file is.
 int64_t FileSize(const std::string& path, ShareMode mode, IoError& error);
+
+// The size of what `path` names, reached as the rewrite reaches it, whether
+// or not it can be opened; -1 when it cannot be reached.
+int64_t SizeOnDisk(const std::string& path);
+
+// False, with the rewrite's words, when a rewrite of `path` would refuse it
+// before reading it: a link on its way that the link rule refuses or that
+// leads through a magic link of /proc, or a file of a kernel interface file
+// system. True for a missing file in a folder that can be reached.
+bool CheckReachable(const std::string& path, IoError& error);
 
 // Reads a whole regular file, opened for reading with other writers denied.
 // Files larger than `maxSize` are refused (EFBIG) without being read.
