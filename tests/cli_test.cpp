@@ -1123,23 +1123,36 @@ TEST_F(CliTest, NamesThatCannotBeSearchedAreReported) {
 // A file name can hold any byte. On a terminal, control bytes in the names
 // printed are shown as \xHH, so that a name holding ESC ] 0 ; ... BEL can
 // neither retitle the window nor clear the screen; piped, paths stay raw.
+// C1 controls too, in UTF-8 or as a lone byte (a terminal in an 8-bit mode
+// takes 0x9B for ESC [); a UTF-8 character that holds such a byte is none.
 TEST_F(CliTest, ControlBytesInNamesAreEscapedOnATerminal) {
   const std::string evil = "a\x1b]0;pwned\x07\x1b[2J.html", c1 = "b\xc2\x9b"
                                                                  "31m.htm";
+  const std::string lone = "c\x9b"
+                           "32m.htm",
+                    utf8 = "d\xc4\x9b.htm";
   std::string raw = File("t/" + evil, "  <a>\n");
   File("t/" + c1, "  <b>\n");
+  File("t/" + lone, "<c>\r\n");
+  File("t/" + utf8, "<d>\r\n");
   fs::permissions(raw, fs::perms::owner_read);  // read-only: a message even with --quiet
   std::string t = (dir_ / "t").string();
   const std::string shownEvil = t + "/a\\x1B]0;pwned\\x07\\x1B[2J.html";
   const std::string shownC1 = t + "/b\\xC2\\x9B31m.htm";
 
   CliRun run = OnTerminal({"--list-only", t});
-  EXPECT_EQ(run.out, shownEvil + "\r\n" + shownC1 + "\r\n");  // the terminal ends lines CR LF
+  EXPECT_EQ(run.out, shownEvil + "\r\n" + shownC1 + "\r\n" + t + "/c\\x9B32m.htm\r\n" + t + "/" +
+                         utf8 + "\r\n");  // the terminal ends lines CR LF
+  // The headers of a diff: C-quoted, as patch reads them.
+  run = OnTerminal({"--diff", t + "/" + c1});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\r')), "--- \"" + t + "/b\\302\\23331m.htm\"");
+  File("t/" + c1, "<b>\r\n");
   run = OnTerminal({"--yes", "--quiet", t});
   EXPECT_EQ(run.out, "trimwell-cli: " + shownEvil + ": could not replace: file is read-only\r\n");
   EXPECT_EQ(run.status, 1);
 
-  EXPECT_EQ(Cli({"--list-only", t}).out, raw + "\n" + t + "/" + c1 + "\n");
+  EXPECT_EQ(Cli({"--list-only", t}).out,
+            raw + "\n" + t + "/" + c1 + "\n" + t + "/" + lone + "\n" + t + "/" + utf8 + "\n");
 }
 
 // -0 ends each path of --list-only with a NUL, so that a name holding a
