@@ -427,6 +427,33 @@ TEST_F(CliTest, VerboseShowsTheSizesOfFilesLeftAlone) {
       << run.out;
 }
 
+// Short of memory (a small address space, as ulimit -v gives), at any
+// point of a run: no abort and no bare system error, but a message naming
+// what could not be done, while each file keeps its old or its new bytes.
+// No thread to be had is no failure: the run goes on in fewer threads.
+TEST_F(CliTest, ShortOfMemoryARunTellsWhatItCouldNotDoAndNeverAborts) {
+  const std::string text = std::string(200000, ' ') + "<p>\n";
+  for (int i = 0; i < 12; ++i) File("site/f" + std::to_string(i) + ".html", text);
+  const std::string site = (dir_ / "site").string();
+  for (rlim_t megabytes = 12; megabytes <= 64; megabytes += 4) {
+    for (const char* mode : {"--dry-run", "--yes"}) {
+      SCOPED_TRACE(std::to_string(megabytes) + " MB " + mode);
+      CliRun run = Cli({mode, site}, RLIMIT_AS, megabytes << 20);
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
+      std::istringstream lines(run.err);
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("trimwell-cli: ", 0), 0u) << line;
+        EXPECT_EQ(line.find("Resource temporarily unavailable"), std::string::npos) << line;
+        EXPECT_EQ(line.find("bad_alloc"), std::string::npos) << line;
+      }
+      for (int i = 0; i < 12; ++i) {
+        std::string bytes = Slurp(dir_ / ("site/f" + std::to_string(i) + ".html"));
+        EXPECT_TRUE(bytes == text || bytes == "<p>\r\n") << i;
+      }
+    }
+  }
+}
+
 TEST_F(CliTest, KeepPreKeepsTheLinesOfBlocksAndADryRunWarnsWithoutIt) {
   const std::string page =
       "<body>\n        <pre>\n  int x;\n\n  }\n    </pre>\n        <p>end</p>\n</body>\n";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "cli/cli_options.h"
@@ -109,7 +110,7 @@ std::string WhyNotThere(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   // A search's batch grows to megabytes in small pieces, and its vector moves
   // as it grows: the heap keeps 16 MiB to spare at its top, so what a move
   // frees is used again instead of going back to the system and faulting in
@@ -268,6 +269,9 @@ int main(int argc, char** argv) {
         std::cerr << "trimwell-cli: not confirmed; nothing was changed.\n";
       return kExitUsage;
     }
+  } catch (const std::bad_alloc&) {
+    std::cerr << "trimwell-cli: not enough memory; the run stopped here\n";
+    return failed;
   } catch (const std::exception& e) {
     std::cerr << "trimwell-cli: " << ForStderr(e.what()) << "\n";
     return failed;
@@ -275,4 +279,8 @@ int main(int argc, char** argv) {
   if (int signal = platform::PendingInterrupt()) return platform::InterruptExitStatus(signal);
   if (window.failures() + unread + window.leftovers() > 0) return failed;
   return options.Checks() && window.wouldRewrite() > 0 ? kExitWouldRewrite : 0;
+} catch (const std::bad_alloc&) {
+  // Before the run (a search, a list): nothing was changed.
+  std::cerr << "trimwell-cli: not enough memory; nothing was changed\n";
+  return kExitFailures;
 }

@@ -75,19 +75,26 @@ int CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
     }
     changed.notify_all();
   };
+  size_t started = 0;  // workers, and this thread when it had to work as one
   std::vector<std::jthread> workers;
   try {
-    while (workers.size() < std::min(static_cast<size_t>(std::max(jobs, 1)), entries.size()))
+    while (workers.size() < std::min(static_cast<size_t>(std::max(jobs, 1)), entries.size())) {
       workers.emplace_back(work);
+      ++started;
+    }
   } catch (const std::system_error&) {
-    if (workers.empty()) throw;  // go on with fewer otherwise
+    // No thread to be had: go on with fewer, or in this thread alone.
+    if (workers.empty() && !entries.empty()) {
+      started = 1;
+      work();
+    }
   }
   BatchTotals sums;
   for (size_t i = 0; i < entries.size(); ++i) {
     CompressResult result;
     {
       std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return done[i].ready || workersDone == workers.size(); });
+      changed.wait(lock, [&] { return done[i].ready || workersDone == started; });
       if (!done[i].ready) continue;  // not started: a signal came
       result = std::move(done[i].result);
     }

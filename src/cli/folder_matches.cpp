@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "cli/copy_names.h"
@@ -128,7 +129,14 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
     if (listing.Error == 0 && !listing.MayHoldLinkOrTemporary && (id.Device || id.Inode))
       readPlain.emplace(id.Device, id.Inode);
   };
-  search.Execute();
+  try {
+    search.Execute();
+  } catch (const std::bad_alloc&) {
+    // The matches found so far stay in the batch; the run fails.
+    if (passed.unsearchable.insert(folder).second)
+      std::cerr << "trimwell-cli: " << ForStderr(arg)
+                << ": could not search: not enough memory; the matches found before are kept\n";
+  }
   return true;
 }
 

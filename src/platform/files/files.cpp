@@ -13,6 +13,7 @@
 #include "platform/base/unique_fd.h"
 #include "platform/drives/paths.h"
 #include "platform/rewrite/file_metadata.h"
+#include "platform/rewrite/lease.h"
 #include "platform/rewrite/metadata_probe.h"
 #include "platform/rewrite/rewrite_target.h"
 #include "platform/rewrite/secure_path.h"
@@ -71,6 +72,9 @@ bool OpenToMeasure(const std::string& host, UniqueFd& out, struct stat& st, IoEr
   if (faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
     return FailWith(error, errno);
   if (!ApplyShareMode(fd.get(), ShareMode::Measure)) return FailWith(error, EBUSY, kInUse);
+  // An open for writing would break another program's lease: such a file
+  // is in use, and is told so without that open.
+  if (LeasedByOthers(st)) return FailWith(error, EBUSY, kInUse);
   out = std::move(fd);
   return true;
 }

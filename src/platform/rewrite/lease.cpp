@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <sstream>
+#include <string>
 
 #include "platform/base/faults.h"
 
@@ -68,6 +73,33 @@ bool LeaseIntact(int fd) {
   // Taking the lease again is refused while anybody has the file open for
   // writing, also an open still on its way that the break has not reached.
   return fcntl(fd, F_GETLEASE) == F_RDLCK && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+}
+
+bool LeasedByOthers(const struct stat& st) {
+  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string table;
+  char buffer[16384];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    table.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  if (table.find(" LEASE ") == std::string::npos) return false;  // the usual case
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  const std::string self = std::to_string(getpid());
+  // "1: LEASE  ACTIVE    READ  1234 fe:00:5678 0 EOF"; a waiting one has "->"
+  // before LEASE.
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word, state, type, pid, file;
+    while (words >> word && word != "LEASE") {
+    }
+    if (word == "LEASE" && words >> state >> type >> pid >> file && file == id && pid != self)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace trimwell::platform
