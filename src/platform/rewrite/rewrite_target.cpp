@@ -56,6 +56,7 @@ int RenameIn(int folder, const std::string& from, const std::string& to, unsigne
     errno = injected;
     return -1;
   }
+  if (flags == RENAME_EXCHANGE) faults::Reached(faults::Point::Exchange);
   return renameat2(folder, from.c_str(), folder, to.c_str(), flags);
 }
 
