@@ -1,7 +1,9 @@
 // The file search component on real folders.
 #include "core/FileFind.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 
 #include "platform/drives/current_folder.h"
 #include "platform/drives/paths.h"
+#include "private_mounts.h"
 #include "search_tree.h"
 #include "second_user.h"
 #include "support/helpers.h"
@@ -388,6 +391,66 @@ TEST_F(FileSearchTreeTest, FollowedLinksOfAnotherUserToWhatSheDoesNotOwnArePasse
               "file " + W("shared/mine/y.htm"), "folder " + W("shared/minelink/"),
               "file " + W("shared/minelink/y.htm"), "folder " + W("shared/rootlink/"),
               "file " + W("shared/rootlink/x.htm"), "refused " + W("shared/theirs"), "finish"}));
+}
+
+// The kind that a folder lists for its entry `name` (DT_*), as getdents gives it.
+unsigned char ListedKind(const std::string& folder, const std::string& name) {
+  unsigned char kind = DT_UNKNOWN;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (name == entry->d_name) kind = entry->d_type;
+    closedir(dir);
+  }
+  return kind;
+}
+
+// A file system that lists no kinds (ext2 made without them, as some network
+// and older file systems are) leaves each entry's kind open: the search
+// looks at each before it takes it, and finds what it finds where kinds are
+// listed. A link is passed over, not taken for a file; a folder is entered.
+TEST(UnknownKindsTest, EntriesOfUnknownKindAreLookedAtBeforeTheyAreTaken) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  test::SearchTree tree;
+  auto layOut = [&] {
+    tree.File("site/a.htm");
+    tree.File("site/sub/b.htm");
+    tree.Folder("site/dir.htm");
+    tree.Link("site/link.htm", "a.htm");
+    tree.Link("site/outside", "/");
+    ASSERT_EQ(mkfifo(tree.Host("site/pipe.htm").c_str(), 0644), 0);
+  };
+  auto search = [&](bool namesAndKindsOnly) {
+    Recorder recorder;
+    TFileSearch find;
+    recorder.Bind(find);
+    find.NamesAndKindsOnly = namesAndKindsOnly;
+    find.SetSearchFile(tree.Win("site/*.htm"));
+    find.Execute();
+    return recorder.events;
+  };
+  layOut();
+  const Events listed = search(false);
+  ASSERT_EQ(listed, search(true));
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "file " + tree.Win("site/sub/b.htm")), 1);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "link " + tree.Win("site/link.htm")), 1);
+
+  const std::string image = tree.root() + ".img";
+  std::string make = "truncate -s 4M '" + image + "' && mke2fs -q -t ext2 -O ^filetype -F '" +
+                     image + "' && mount -o loop,nosuid,nodev '" + image + "' '" + tree.root() +
+                     "'";
+  if (system(make.c_str()) != 0) {
+    unlink(image.c_str());
+    GTEST_SKIP() << "no ext2 file system without kinds can be mounted here";
+  }
+  unlink(image.c_str());  // the mount keeps it
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{tree.root()};
+  layOut();
+  ASSERT_EQ(ListedKind(tree.Host("site"), "sub"), DT_UNKNOWN);
+  EXPECT_EQ(search(false), listed);
+  EXPECT_EQ(search(true), listed);
 }
 
 // A walk never enters a kernel interface file system: not through a followed
