@@ -1007,8 +1007,9 @@ TEST_F(CliTest, NothingIsOpenedForWritingThatIsNotWritten) {
   const std::string site = (dir_ / "site").string();
   for (const char* mode : {"--check", "--dry-run", "--diff", "--list-only", "--yes"}) {
     SCOPED_TRACE(mode);
-    std::vector<std::string> written =
-        ClosedAfterWriting(dir_ / "site", [&] { Cli({mode, "--jobs", "2", site}); });
+    std::vector<std::string> written = ClosedAfterWriting(dir_ / "site", [&] {
+      Cli({mode, "--jobs", "2", site});
+    });
     written.erase(std::remove_if(written.begin(), written.end(),
                                  [](const std::string& name) {
                                    return name.rfind(".trimwell-new-text-", 0) == 0;
@@ -1027,15 +1028,14 @@ TEST_F(CliTest, ARefusedLinkAddsNothingToTheTotals) {
   std::string a = File("site/a.html", "  <a>\n");
   File("private/secret.html", std::string(1000, ' ') + "<s>\n");
   fs::create_symlink(dir_ / "private/secret.html", dir_ / "site/theirs.html");
-  ASSERT_EQ(lchown((dir_ / "site/theirs.html").c_str(), trimwell::test::kNobody,
-                   trimwell::test::kNobody),
-            0);
+  ASSERT_EQ(
+      lchown((dir_ / "site/theirs.html").c_str(), trimwell::test::kNobody, trimwell::test::kNobody),
+      0);
   for (const char* mode : {"--yes", "--dry-run"}) {
     SCOPED_TRACE(mode);
     CliRun run = Cli({mode, a, (dir_ / "site/theirs.html").string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("Total old size: 6 bytes\nTotal new size: 5 bytes\n"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("Total old size: 6 bytes\nTotal new size: 5 bytes\n"), std::string::npos)
         << run.out;
     File("site/a.html", "  <a>\n");
   }
@@ -1155,8 +1155,9 @@ TEST_F(CliTest, NamesThatCannotBeSearchedAreReported) {
 TEST_F(CliTest, ControlBytesInNamesAreEscapedOnATerminal) {
   const std::string evil = "a\x1b]0;pwned\x07\x1b[2J.html", c1 = "b\xc2\x9b"
                                                                  "31m.htm";
-  const std::string lone = "c\x9b"
-                           "32m.htm",
+  const std::string lone =
+                        "c\x9b"
+                        "32m.htm",
                     utf8 = "d\xc4\x9b.htm";
   std::string raw = File("t/" + evil, "  <a>\n");
   File("t/" + c1, "  <b>\n");

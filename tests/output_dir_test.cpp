@@ -312,8 +312,7 @@ TEST_F(OutputDirRun, TemporariesOfAKilledRunAreSweptFromTheOutputFolder) {
     trimwell::platform::IoError error;
     std::string bytes;
     std::optional<std::string> path = trimwell::platform::ToWindowsPath(dir_ / "out/sub/b.html");
-    _exit(path && copy.Read(*path, bytes, INT64_MAX, error) && copy.Stage("b\r\n", error) ? 0
-                                                                                          : 1);
+    _exit(path && copy.Read(*path, bytes, INT64_MAX, error) && copy.Stage("b\r\n", error) ? 0 : 1);
   }
   ASSERT_EQ(trimwell::test::WaitFor(killed), 0);
   auto temporaries = [&] {

@@ -445,7 +445,8 @@ TEST_P(RewriteSafetyTest, AHardLinkMadeRightBeforeTheExchangeGetsTheFileSwappedB
   EXPECT_EQ(result.error, platform::kChangedMeanwhile);
   EXPECT_EQ(drive_.Read("page.htm"), kOld);
   EXPECT_EQ(drive_.Read("other.htm"), kOld);
-  struct stat page {}, other {};
+  struct stat page {
+  }, other{};
   ASSERT_EQ(stat(drive_.Host("page.htm").c_str(), &page), 0);
   ASSERT_EQ(stat(drive_.Host("other.htm").c_str(), &other), 0);
   EXPECT_EQ(page.st_ino, other.st_ino);
@@ -696,7 +697,8 @@ TEST_P(RewriteSafetyTest, InodeFlagsAreKeptOrTheFileIsLeftAlone) {
     result = Compress("page.htm");
     Shell("chattr -" + std::string(1, c.letter) + " '" + host + "'");
     EXPECT_EQ(result.outcome, CompressOutcome::ReplaceFailed);
-    EXPECT_EQ(result.error, "cannot keep the file's flags (chattr +" + std::string(1, c.letter) + ")");
+    EXPECT_EQ(result.error,
+              "cannot keep the file's flags (chattr +" + std::string(1, c.letter) + ")");
     EXPECT_EQ(drive_.Read("page.htm"), kOld);
     EXPECT_EQ(drive_.List(), Names{"page.htm"});
   }
