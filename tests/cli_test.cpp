@@ -115,6 +115,11 @@ class StuckFuseMount {
       return;
     }
     server_ = std::thread([this] { Serve(); });
+    // Any client's first close teaches the kernel that this server keeps no
+    // flush (ENOSYS). Without that, the process's very exit would send one
+    // to the hung server and wait on it, which no program can avoid.
+    int fd = open(file().c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) close(fd);
   }
   ~StuckFuseMount() {
     Abort();

@@ -40,51 +40,44 @@ bool OpenToLoad(const std::string& host, UniqueFd& out, struct stat& st, IoError
   return true;
 }
 
-// Opens the file of a host path to measure it: reached by the rewrite's own
-// walk (its link rule, no magic link of /proc), looked at before it is
-// opened (a device or a pipe never is), and opened for reading only. Whether
-// it could be opened for writing is judged from what it is: its mode, its
-// flags and the access the system grants, so that measuring breaks no
-// other program's lease and wakes no device.
-bool OpenToMeasure(const std::string& host, UniqueFd& out, struct stat& st, IoError& error) {
+// Looks at the file of a host path to measure it, without opening it:
+// reached by the rewrite's own walk (its link rule, no magic link of /proc),
+// a regular file off the kernel's file systems. Whether it could be opened
+// for writing is judged from what it is: its mode and flags, the access the
+// system grants, and the locks and leases of other programs, so that
+// measuring breaks no lease, wakes no device and waits on no file server.
+bool MeasureHost(const std::string& host, struct stat& st, IoError& error) {
   UniqueFd folder;
   std::string name;
   if (!OpenParentFolder(host, folder, name, error)) return false;
-  if (IsPseudoFileSystem(folder.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
-  if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return FailWith(error, errno);
+  UniqueFd entry(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry || fstat(entry.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
-  int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  UniqueFd fd(openat(folder.get(), name.c_str(), flags));
-  // Only another program's write lease keeps a reader out.
-  if (!fd && errno == EWOULDBLOCK) return FailWith(error, EBUSY, kInUse);
-  if (!fd) return FailWith(error, errno);
-  if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
-  if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
-  if (IsPseudoFileSystem(fd.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
+  if (IsPseudoFileSystem(entry.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
   // A file without any write permission bit is read-only, for root as well.
   if ((st.st_mode & 0222) == 0) return FailWith(error, EACCES, "file is read-only");
-  int inodeFlags = InodeFlags(fd.get());
-  if (inodeFlags & FS_IMMUTABLE_FL) return FailWith(error, EPERM, kImmutable);
-  if (inodeFlags & FS_APPEND_FL) return FailWith(error, EPERM, kAppendOnly);
+  struct statx sx {};
+  if (statx(entry.get(), "", AT_EMPTY_PATH, 0, &sx) == 0) {
+    if (sx.stx_attributes & STATX_ATTR_IMMUTABLE) return FailWith(error, EPERM, kImmutable);
+    if (sx.stx_attributes & STATX_ATTR_APPEND) return FailWith(error, EPERM, kAppendOnly);
+  }
   // What the system grants this user (a read-only mount, no permission).
   if (faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
     return FailWith(error, errno);
-  if (!ApplyShareMode(fd.get(), ShareMode::Measure)) return FailWith(error, EBUSY, kInUse);
-  // An open for writing would break another program's lease: such a file
-  // is in use, and is told so without that open.
-  if (LeasedByOthers(st)) return FailWith(error, EBUSY, kInUse);
-  out = std::move(fd);
+  // Another program that denies writers, or holds a lease that an open for
+  // writing would break: the file is in use.
+  bool leased = false;
+  if (LockTableHolds(st, kDenyWriteLockByte, leased) || leased)
+    return FailWith(error, EBUSY, kInUse);
   return true;
 }
 
-bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& st, IoError& error) {
+bool Open(const std::string& path, UniqueFd& out, struct stat& st, IoError& error) {
   AbandonableWait mayBlock;  // a path or file on a dead mount
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return FailWith(error, ENOENT, kNoSuchDrive);
-  return mode == ShareMode::Measure ? OpenToMeasure(*host, out, st, error)
-                                    : OpenToLoad(*host, out, st, error);
+  return OpenToLoad(*host, out, st, error);
 }
 
 // Reads in pieces of this size: a piece is still in the cache when a watch
@@ -187,9 +180,14 @@ int64_t SizeOnDisk(const std::string& path) {
   std::string name;
   IoError error;
   struct stat st;
-  if (!host || !OpenParentFolder(*host, folder, name, error) ||
-      fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (!host) return -1;
+  if (!OpenParentFolder(*host, folder, name, error)) {
+    // A walk that found no descriptor to spare looks the file up in one
+    // step; a refused link stays refused.
+    if (error.code == EPERM || stat(host->c_str(), &st) != 0) return -1;
+  } else if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return -1;
+  }
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -206,9 +204,15 @@ bool CheckReachable(const std::string& path, IoError& error) {
 }
 
 int64_t FileSize(const std::string& path, ShareMode mode, IoError& error) {
-  UniqueFd fd;
   struct stat st;
-  if (!Open(path, mode, fd, st, error)) return -1;
+  if (mode == ShareMode::Measure) {
+    AbandonableWait mayBlock;  // a path on a dead mount
+    std::optional<std::string> host = ToHostPath(path);
+    if (!host) return FailWith(error, ENOENT, kNoSuchDrive), -1;
+    return MeasureHost(*host, st, error) ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  UniqueFd fd;
+  if (!Open(path, fd, st, error)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -216,7 +220,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error, 
                    FileStamp* stamp) {
   UniqueFd fd;
   struct stat st;
-  if (!Open(path, ShareMode::Load, fd, st, error)) return false;
+  if (!Open(path, fd, st, error)) return false;
   if (!ReadAll(fd.get(), st, bytes, maxSize, error)) return false;
   if (stamp) {
     fstat(fd.get(), &st);

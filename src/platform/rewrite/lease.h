@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+
 namespace trimwell::platform {
 
 enum class LeaseState {
@@ -25,5 +27,8 @@ bool LeaseIntact(int fd);
 // the system's lock table lists it): a program that asked to be told before
 // anybody writes the file. Asking opens nothing, so it breaks no lease.
 bool LeasedByOthers(const struct stat& st);
+// Whether a byte-range lock (POSIX or open file description) covers the byte
+// at `offset` of that file, also telling LeasedByOthers on the way.
+bool LockTableHolds(const struct stat& st, int64_t offset, bool& leasedByOthers);
 
 }  // namespace trimwell::platform

@@ -3,11 +3,17 @@
 // routines.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/base/file_access.h"
 
 namespace trimwell::platform {
 
 inline constexpr const char* kInUse = "file is in use by another program";
+
+// The byte whose lock says that its holder denies others the right to write
+// the file (ShareMode::Load), as the system's lock table shows it.
+inline constexpr int64_t kDenyWriteLockByte = 0x7fffffff00000002LL;
 
 // Places the locks of `mode` on `fd`; false when another opener's sharing
 // forbids it.
