@@ -40,6 +40,31 @@ bool OpenToLoad(const std::string& host, UniqueFd& out, struct stat& st, IoError
   return true;
 }
 
+// Whether a rewrite could open the regular file `name` of `folder` (status
+// `st`) for writing, judged without opening it; false with the reason.
+// `opened`, when not -1, is the file open for reading, whose own locks do
+// not count.
+bool JudgeWritable(int folder, const std::string& name, const struct stat& st, int opened,
+                   IoError& error) {
+  // A file without any write permission bit is read-only, for root as well.
+  if ((st.st_mode & 0222) == 0) return FailWith(error, EACCES, "file is read-only");
+  struct statx sx {};
+  if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0) {
+    if (sx.stx_attributes & STATX_ATTR_IMMUTABLE) return FailWith(error, EPERM, kImmutable);
+    if (sx.stx_attributes & STATX_ATTR_APPEND) return FailWith(error, EPERM, kAppendOnly);
+  }
+  // What the system grants this user (a read-only mount, no permission).
+  if (faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    return FailWith(error, errno);
+  // Another program that denies writers, or holds a lease that an open for
+  // writing would break: the file is in use.
+  bool leased = false;
+  bool denied =
+      opened >= 0 ? WriteDeniedByOthers(opened) : LockTableHolds(st, kDenyWriteLockByte, leased);
+  if (denied || (opened >= 0 ? LeasedByOthers(st) : leased)) return FailWith(error, EBUSY, kInUse);
+  return true;
+}
+
 // Looks at the file of a host path to measure it, without opening it:
 // reached by the rewrite's own walk (its link rule, no magic link of /proc),
 // a regular file off the kernel's file systems. Whether it could be opened
@@ -55,22 +80,7 @@ bool MeasureHost(const std::string& host, struct stat& st, IoError& error) {
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
   if (IsPseudoFileSystem(entry.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
-  // A file without any write permission bit is read-only, for root as well.
-  if ((st.st_mode & 0222) == 0) return FailWith(error, EACCES, "file is read-only");
-  struct statx sx {};
-  if (statx(entry.get(), "", AT_EMPTY_PATH, 0, &sx) == 0) {
-    if (sx.stx_attributes & STATX_ATTR_IMMUTABLE) return FailWith(error, EPERM, kImmutable);
-    if (sx.stx_attributes & STATX_ATTR_APPEND) return FailWith(error, EPERM, kAppendOnly);
-  }
-  // What the system grants this user (a read-only mount, no permission).
-  if (faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-    return FailWith(error, errno);
-  // Another program that denies writers, or holds a lease that an open for
-  // writing would break: the file is in use.
-  bool leased = false;
-  if (LockTableHolds(st, kDenyWriteLockByte, leased) || leased)
-    return FailWith(error, EBUSY, kInUse);
-  return true;
+  return JudgeWritable(folder.get(), name, st, -1, error);
 }
 
 bool Open(const std::string& path, UniqueFd& out, struct stat& st, IoError& error) {
@@ -136,6 +146,19 @@ bool FileRewrite::Read(const std::string& path, std::string& bytes, int64_t maxS
   if (!target_->OpenHost(*host, error)) return false;
   if (!target_->file) return FailWith(error, ENOENT);
   return ReadAll(target_->file.get(), target_->st, bytes, maxSize, error, watch);
+}
+
+int64_t FileRewrite::WritableSize(IoError& error) const {
+  if (!target_->file) return FailWith(error, ENOENT), -1;
+  AbandonableWait mayBlock;  // a file on a dead mount
+  return JudgeWritable(target_->folder.get(), target_->name, target_->st, target_->file.get(),
+                       error)
+             ? static_cast<int64_t>(target_->st.st_size)
+             : -1;
+}
+
+int64_t FileRewrite::OpenedSize() const {
+  return target_->file ? static_cast<int64_t>(target_->st.st_size) : -1;
 }
 
 bool FileRewrite::CheckReplaceable(IoError& error) const {

@@ -98,6 +98,12 @@ class FileRewrite {
   // given, sees every piece read and may stop the read (ECANCELED).
   bool Read(const std::string& path, std::string& bytes, int64_t maxSize, IoError& error,
             const ReadWatch& watch = nullptr);
+  // What FileSize(path, ShareMode::Measure) gives for the file read, judged
+  // on the file as it was opened; -1, with the reason, when it could not be
+  // opened for writing (or was not opened).
+  int64_t WritableSize(IoError& error) const;
+  // The size of the file read as it was opened; -1 when none was opened.
+  int64_t OpenedSize() const;
   // False, with the reason, when the file read must not be replaced: read-only
   // (EACCES), several hard links (EMLINK), in use by another program (EBUSY).
   bool CheckReplaceable(IoError& error) const;

@@ -50,6 +50,10 @@ bool ApplyShareMode(int fd, ShareMode mode) {
   return false;
 }
 
+bool WriteDeniedByOthers(int fd) {
+  return OthersHold(fd, kLockBase + kDenyWrite, 1);
+}
+
 bool LockedByOthers(int fd) {
   if (OthersHold(fd, 0, 0)) return true;
   return flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;

@@ -19,6 +19,10 @@ inline constexpr int64_t kDenyWriteLockByte = 0x7fffffff00000002LL;
 // forbids it.
 bool ApplyShareMode(int fd, ShareMode mode);
 
+// Whether another opener of the file denies others the right to write it
+// (ShareMode::Load); the descriptor's own locks do not count.
+bool WriteDeniedByOthers(int fd);
+
 // Whether another program locks the file in any way: a byte-range lock of
 // either kind anywhere in it, or a whole-file flock. The flock probe takes the
 // lock itself, so that programs that flock the file wait until we are done.
