@@ -16,20 +16,20 @@ repeat=${REPEAT:-1}
 case $kind in
   address)
     dir=build-asan sanitize=address,undefined
-    # A test that caps trimwell-cli's address space at 128 MiB cannot run
-    # under ASan, which reserves terabytes of shadow memory up front. One that
+    # A test that caps trimwell-cli's address space (at 128 MiB, or less)
+    # cannot run under ASan, which reserves terabytes of shadow memory up front. One that
     # runs it with 10 descriptors cannot either: UBSan checks a vtable pointer
     # by writing the memory it names into a pipe of its own, and with no
     # descriptor left for that pipe it reports a sound object as one with an
     # invalid vptr (the reports came exactly in the runs where strace showed
     # the runtime's pipe2 failing with EMFILE; TSan still runs that test).
     core_filter='*'
-    cli_filter='-CliTest.VerboseShowsTheSizesOfFilesLeftAlone:CliTest.WithFewDescriptorsEachFileIsReportedAsItIs'
+    cli_filter='-CliTest.VerboseShowsTheSizesOfFilesLeftAlone:CliTest.WithFewDescriptorsEachFileIsReportedAsItIs:CliTest.ShortOfMemoryARunTellsWhatItCouldNotDoAndNeverAborts'
     ;;
   thread)
     dir=build-tsan sanitize=thread
     core_filter='BatchTest.*'
-    cli_filter='CliTest.*:OutputDir*:-CliTest.VerboseShowsTheSizesOfFilesLeftAlone'
+    cli_filter='CliTest.*:OutputDir*:-CliTest.VerboseShowsTheSizesOfFilesLeftAlone:CliTest.ShortOfMemoryARunTellsWhatItCouldNotDoAndNeverAborts'
     ;;
   *)
     echo "usage: $0 address|thread" >&2

@@ -122,6 +122,11 @@ class StuckFuseMount {
       return;
     }
     server_ = std::thread([this] { Serve(); });
+    // Any client's first close teaches the kernel that this server keeps no
+    // flush (ENOSYS). Without that, the process's very exit would send one
+    // to the hung server and wait on it, which no program can avoid.
+    int fd = open(file().c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) close(fd);
   }
   ~StuckFuseMount() {
     Abort();
@@ -432,6 +437,33 @@ TEST_F(CliTest, VerboseShowsTheSizesOfFilesLeftAlone) {
   EXPECT_NE(run.out.find("Total old size: 268435456 bytes\nTotal new size: 268435456 bytes\n"),
             std::string::npos)
       << run.out;
+}
+
+// Short of memory (a small address space, as ulimit -v gives), at any
+// point of a run: no abort and no bare system error, but a message naming
+// what could not be done, while each file keeps its old or its new bytes.
+// No thread to be had is no failure: the run goes on in fewer threads.
+TEST_F(CliTest, ShortOfMemoryARunTellsWhatItCouldNotDoAndNeverAborts) {
+  const std::string text = std::string(200000, ' ') + "<p>\n";
+  for (int i = 0; i < 12; ++i) File("site/f" + std::to_string(i) + ".html", text);
+  const std::string site = (dir_ / "site").string();
+  for (rlim_t megabytes = 12; megabytes <= 64; megabytes += 4) {
+    for (const char* mode : {"--dry-run", "--yes"}) {
+      SCOPED_TRACE(std::to_string(megabytes) + " MB " + mode);
+      CliRun run = Cli({mode, site}, RLIMIT_AS, megabytes << 20);
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
+      std::istringstream lines(run.err);
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("trimwell-cli: ", 0), 0u) << line;
+        EXPECT_EQ(line.find("Resource temporarily unavailable"), std::string::npos) << line;
+        EXPECT_EQ(line.find("bad_alloc"), std::string::npos) << line;
+      }
+      for (int i = 0; i < 12; ++i) {
+        std::string bytes = Slurp(dir_ / ("site/f" + std::to_string(i) + ".html"));
+        EXPECT_TRUE(bytes == text || bytes == "<p>\r\n") << i;
+      }
+    }
+  }
 }
 
 TEST_F(CliTest, KeepPreKeepsTheLinesOfBlocksAndADryRunWarnsWithoutIt) {
@@ -926,6 +958,117 @@ TEST_F(CliTest, FollowedLinksNeverLeadIntoKernelFileSystems) {
                          "/proc: skipped: a kernel interface file system, never searched\n");
 }
 
+// A link through one of /proc's magic links (here our own process's root)
+// leads anywhere on the machine: it is never followed, also when it is ours,
+// and is named; a followed link to a kernel file is not listed. A path named
+// through such a link is refused, naming both links. Only --list-only: a
+// test never writes where such a link could lead.
+TEST_F(CliTest, MagicLinksOfProcAreNeverFollowed) {
+  std::string a = File("site/a.htm", "  <a>\n");
+  fs::create_symlink("/proc/self/root/etc", dir_ / "site/etc");
+  fs::create_symlink("/proc/self/status", dir_ / "site/status.htm");
+  const std::string site = (dir_ / "site").string();
+  const std::string kMagic =
+      "a link of the kernel's /proc into a process (its root, cwd or open files)";
+  CliRun run = Cli({"--list-only", "--follow-links", site});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, a + "\n");
+  EXPECT_EQ(run.err, "trimwell-cli: " + site +
+                         "/status.htm: skipped: a file of a kernel interface file system, never "
+                         "read\ntrimwell-cli: " +
+                         site + "/etc: could not search: the symbolic link leads through " +
+                         kMagic + ", never followed\n");
+
+  for (const std::vector<std::string>& named :
+       {std::vector<std::string>{"--list-only", "--any-name", site + "/etc/hostname"},
+        std::vector<std::string>{"--yes", "--any-name", site + "/etc/hostname"},
+        std::vector<std::string>{"--list-only", site + "/etc/"}}) {
+    SCOPED_TRACE(named.back());
+    run = Cli(named);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "trimwell-cli: " + named.back() + ": could not read: the symbolic link \"" +
+                           site + "/etc\" leads through \"/proc/self/root\", " + kMagic +
+                           ": not followed\n");
+  }
+  run = Cli({"--list-only", site + "/status.htm"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "trimwell-cli: " + site +
+                         "/status.htm: could not read: a file of a kernel pseudo file system "
+                         "(proc, sysfs and the like): not read\n");
+}
+
+// The inotify events IN_CLOSE_WRITE that `run` causes on the files of
+// `folder` (named files only: the metadata probe's unnamed file is not one).
+std::vector<std::string> ClosedAfterWriting(const fs::path& folder,
+                                            const std::function<void()>& run) {
+  int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  std::vector<std::string> names;
+  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE) < 0) {
+    ADD_FAILURE() << "no inotify watch: " << strerror(errno);
+    return names;
+  }
+  run();
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+    for (char* at = events; at < events + n;) {
+      auto* e = reinterpret_cast<inotify_event*>(at);
+      at += sizeof(inotify_event) + e->len;
+      if (e->len > 0 && e->name[0] != '#') names.push_back(e->name);
+    }
+  close(watch);
+  return names;
+}
+
+// Measuring opens no file for writing: the modes that write nothing open
+// nothing for writing (another program's read lease beside them is never
+// broken), and a run opens no file it does not rewrite, nor a pipe or a
+// read-only file. A run's new text goes to its temporary, never into the
+// file.
+TEST_F(CliTest, NothingIsOpenedForWritingThatIsNotWritten) {
+  std::vector<std::string> files = {File("site/a.html", "  <a>\n"), File("site/b.html", "<b>\r\n"),
+                                    File("site/ro.html", "  <ro>\n")};
+  fs::permissions(dir_ / "site/ro.html", fs::perms::owner_read);
+  ASSERT_EQ(mkfifo((dir_ / "site/pipe.html").c_str(), 0644), 0);
+  const std::string site = (dir_ / "site").string();
+  for (const char* mode : {"--check", "--dry-run", "--diff", "--list-only", "--yes"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> written = ClosedAfterWriting(dir_ / "site", [&] {
+      Cli({mode, "--jobs", "2", site});
+    });
+    written.erase(std::remove_if(written.begin(), written.end(),
+                                 [](const std::string& name) {
+                                   return name.rfind(".trimwell-new-text-", 0) == 0;
+                                 }),
+                  written.end());
+    EXPECT_EQ(written, std::vector<std::string>{});
+  }
+  EXPECT_EQ(Slurp(dir_ / "site/a.html"), "<a>\r\n");
+  EXPECT_EQ(Slurp(dir_ / "site/ro.html"), "  <ro>\n");
+}
+
+// A link that the rewrite refuses (another user's, to a file she does not
+// own) is neither measured nor compacted: its target's size stays out of the
+// totals, which count the other file alone.
+TEST_F(CliTest, ARefusedLinkAddsNothingToTheTotals) {
+  std::string a = File("site/a.html", "  <a>\n");
+  File("private/secret.html", std::string(1000, ' ') + "<s>\n");
+  fs::create_symlink(dir_ / "private/secret.html", dir_ / "site/theirs.html");
+  ASSERT_EQ(
+      lchown((dir_ / "site/theirs.html").c_str(), trimwell::test::kNobody, trimwell::test::kNobody),
+      0);
+  for (const char* mode : {"--yes", "--dry-run"}) {
+    SCOPED_TRACE(mode);
+    CliRun run = Cli({mode, a, (dir_ / "site/theirs.html").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Total old size: 6 bytes\nTotal new size: 5 bytes\n"), std::string::npos)
+        << run.out;
+    File("site/a.html", "  <a>\n");
+  }
+  EXPECT_EQ(Slurp(dir_ / "private/secret.html"), std::string(1000, ' ') + "<s>\n");
+}
+
 // A folder is searched as named: ";" does not split it into a folder and
 // further masks, "*" and "?" are no wildcards in it, and its length is not
 // limited with the masks'. Each decoy is what the old reading searched.
@@ -1034,23 +1177,37 @@ TEST_F(CliTest, NamesThatCannotBeSearchedAreReported) {
 // A file name can hold any byte. On a terminal, control bytes in the names
 // printed are shown as \xHH, so that a name holding ESC ] 0 ; ... BEL can
 // neither retitle the window nor clear the screen; piped, paths stay raw.
+// C1 controls too, in UTF-8 or as a lone byte (a terminal in an 8-bit mode
+// takes 0x9B for ESC [); a UTF-8 character that holds such a byte is none.
 TEST_F(CliTest, ControlBytesInNamesAreEscapedOnATerminal) {
   const std::string evil = "a\x1b]0;pwned\x07\x1b[2J.html", c1 = "b\xc2\x9b"
                                                                  "31m.htm";
+  const std::string lone =
+                        "c\x9b"
+                        "32m.htm",
+                    utf8 = "d\xc4\x9b.htm";
   std::string raw = File("t/" + evil, "  <a>\n");
   File("t/" + c1, "  <b>\n");
+  File("t/" + lone, "<c>\r\n");
+  File("t/" + utf8, "<d>\r\n");
   fs::create_hard_link(raw, dir_ / "second-name");  // a check's trouble: told even with --quiet
   std::string t = (dir_ / "t").string();
   const std::string shownEvil = t + "/a\\x1B]0;pwned\\x07\\x1B[2J.html";
   const std::string shownC1 = t + "/b\\xC2\\x9B31m.htm";
 
   CliRun run = OnTerminal({"--list-only", t});
-  EXPECT_EQ(run.out, shownEvil + "\r\n" + shownC1 + "\r\n");  // the terminal ends lines CR LF
+  EXPECT_EQ(run.out, shownEvil + "\r\n" + shownC1 + "\r\n" + t + "/c\\x9B32m.htm\r\n" + t + "/" +
+                         utf8 + "\r\n");  // the terminal ends lines CR LF
+  // The headers of a diff: C-quoted, as patch reads them.
+  run = OnTerminal({"--diff", t + "/" + c1});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\r')), "--- \"" + t + "/b\\302\\23331m.htm\"");
+  File("t/" + c1, "<b>\r\n");
   run = OnTerminal({"--check", "--quiet", t});
   EXPECT_EQ(run.out, "trimwell-cli: " + shownEvil + ": skipped: has 2 hard links\r\n");
   EXPECT_EQ(run.status, 2);
 
-  EXPECT_EQ(Cli({"--list-only", t}).out, raw + "\n" + t + "/" + c1 + "\n");
+  EXPECT_EQ(Cli({"--list-only", t}).out,
+            raw + "\n" + t + "/" + c1 + "\n" + t + "/" + lone + "\n" + t + "/" + utf8 + "\n");
 }
 
 // -0 ends each path of --list-only with a NUL, so that a name holding a

@@ -1,7 +1,9 @@
 // The file search component on real folders.
 #include "core/FileFind.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 
 #include "platform/drives/current_folder.h"
 #include "platform/drives/paths.h"
+#include "private_mounts.h"
 #include "search_tree.h"
 #include "second_user.h"
 #include "support/helpers.h"
@@ -38,6 +41,8 @@ const char* ReasonName(TPassOverReason reason) {
       return "changed";
     case TPassOverReason::LinkRefused:
       return "refused";
+    case TPassOverReason::MagicLink:
+      return "magic";
     case TPassOverReason::PseudoFileSystem:
       return "kernel";
     case TPassOverReason::Excluded:
@@ -388,12 +393,78 @@ TEST_F(FileSearchTreeTest, FollowedLinksOfAnotherUserToWhatSheDoesNotOwnArePasse
               "file " + W("shared/rootlink/x.htm"), "refused " + W("shared/theirs"), "finish"}));
 }
 
+// The kind that a folder lists for its entry `name` (DT_*), as getdents gives it.
+unsigned char ListedKind(const std::string& folder, const std::string& name) {
+  unsigned char kind = DT_UNKNOWN;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (name == entry->d_name) kind = entry->d_type;
+    closedir(dir);
+  }
+  return kind;
+}
+
+// A file system that lists no kinds (ext2 made without them, as some network
+// and older file systems are) leaves each entry's kind open: the search
+// looks at each before it takes it, and finds what it finds where kinds are
+// listed. A link is passed over, not taken for a file; a folder is entered.
+TEST(UnknownKindsTest, EntriesOfUnknownKindAreLookedAtBeforeTheyAreTaken) {
+  RUN_IN_PRIVATE_MOUNT_NAMESPACE();
+  test::SearchTree tree;
+  auto layOut = [&] {
+    tree.File("site/a.htm");
+    tree.File("site/sub/b.htm");
+    tree.Folder("site/dir.htm");
+    tree.Link("site/link.htm", "a.htm");
+    tree.Link("site/outside", "/");
+    ASSERT_EQ(mkfifo(tree.Host("site/pipe.htm").c_str(), 0644), 0);
+  };
+  auto search = [&](bool namesAndKindsOnly) {
+    Recorder recorder;
+    TFileSearch find;
+    recorder.Bind(find);
+    find.NamesAndKindsOnly = namesAndKindsOnly;
+    find.SetSearchFile(tree.Win("site/*.htm"));
+    find.Execute();
+    return recorder.events;
+  };
+  layOut();
+  const Events listed = search(false);
+  ASSERT_EQ(listed, search(true));
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "file " + tree.Win("site/sub/b.htm")), 1);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "link " + tree.Win("site/link.htm")), 1);
+
+  const std::string image = tree.root() + ".img";
+  std::string make = "truncate -s 4M '" + image + "' && mke2fs -q -t ext2 -O ^filetype -F '" +
+                     image + "' && mount -o loop,nosuid,nodev '" + image + "' '" + tree.root() +
+                     "'";
+  if (system(make.c_str()) != 0) {
+    unlink(image.c_str());
+    GTEST_SKIP() << "no ext2 file system without kinds can be mounted here";
+  }
+  unlink(image.c_str());  // the mount keeps it
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{tree.root()};
+  layOut();
+  ASSERT_EQ(ListedKind(tree.Host("site"), "sub"), DT_UNKNOWN);
+  EXPECT_EQ(search(false), listed);
+  EXPECT_EQ(search(true), listed);
+}
+
 // A walk never enters a kernel interface file system: not through a followed
 // link to /proc (whose cwd and root links lead back into the whole machine)
-// or to /sys, and not when it starts there.
+// or to /sys, and not when it starts there. Nor does it follow a link
+// through one of /proc's magic links, our own included, or report a link to
+// a kernel file.
 TEST_F(FileSearchTreeTest, KernelFileSystemsAreNeverEntered) {
   tree_.Link("site/sub2/proc", "/proc");
   tree_.Link("site/sub2/sys", "/sys");
+  tree_.Link("site/sub2/root", "/proc/self/root");
+  tree_.Link("site/sub2/up", "/proc/self/cwd/..");
+  tree_.Link("site/sub2/exe.htm", "/proc/self/exe");
+  tree_.Link("site/sub2/status.htm", "/proc/self/status");
   recorder_.Bind(search_);
   search_.OnChangeFolder = [&](std::string fullpath, TSearchRec) {
     recorder_.events.push_back("folder " + fullpath);
@@ -404,8 +475,10 @@ TEST_F(FileSearchTreeTest, KernelFileSystemsAreNeverEntered) {
   search_.Execute();
   EXPECT_EQ(recorder_.events,
             (Events{"folder " + W("site/sub2/"), "file " + W("site/sub2/e.htm"),
+                    "magic " + W("site/sub2/exe.htm"), "kernel " + W("site/sub2/status.htm"),
                     "folder " + W("site/sub2/proc/"), "kernel " + W("site/sub2/proc"),
-                    "folder " + W("site/sub2/sys/"), "kernel " + W("site/sub2/sys"), "finish"}));
+                    "magic " + W("site/sub2/root"), "folder " + W("site/sub2/sys/"),
+                    "kernel " + W("site/sub2/sys"), "magic " + W("site/sub2/up"), "finish"}));
 
   std::optional<std::string> proc = platform::ToWindowsPath("/proc");
   ASSERT_TRUE(proc);

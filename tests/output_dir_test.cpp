@@ -6,12 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/copy_names.h"
+#include "platform/drives/paths.h"
+#include "platform/files/files.h"
 #include "second_user.h"
 #include "support/helpers.h"
 #include "support/program_run.h"
@@ -292,6 +295,50 @@ TEST_F(OutputDirRun, ASignalStopsBetweenWholeCopies) {
   EXPECT_GE(made, 3u);
   EXPECT_LT(made, 200u);
   EXPECT_EQ(Read("site/f0.html"), text + "<p>\n");
+}
+
+// A run killed while it writes its copies leaves its marked temporaries in
+// the output folder: the next run removes them, as a run that rewrites
+// removes those beside its files, and tells (and fails on) one that may
+// hold somebody's data.
+TEST_F(OutputDirRun, TemporariesOfAKilledRunAreSweptFromTheOutputFolder) {
+  File("site/a.html", "  a\n");
+  File("site/sub/b.html", "  b\n");
+  ASSERT_EQ(Cli({"--output-dir", "out", "site"}).status, 0);
+  // What a run killed between the write and the rename of a copy leaves.
+  pid_t killed = fork();
+  if (killed == 0) {
+    trimwell::platform::FileRewrite copy;
+    trimwell::platform::IoError error;
+    std::string bytes;
+    std::optional<std::string> path = trimwell::platform::ToWindowsPath(dir_ / "out/sub/b.html");
+    _exit(path && copy.Read(*path, bytes, INT64_MAX, error) && copy.Stage("b\r\n", error) ? 0 : 1);
+  }
+  ASSERT_EQ(trimwell::test::WaitFor(killed), 0);
+  auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "out"))
+      if (e.path().filename().string().rfind(".trimwell-new-text-", 0) == 0)
+        found.push_back(fs::relative(e.path(), dir_).string());
+    return found;
+  };
+  ASSERT_EQ(temporaries().size(), 1u);
+  const std::string other = "out/.trimwell-new-text-0000000001.tmp";
+  File(other, "somebody's notes\n");
+
+  CliRun run = Cli({"--output-dir", "out", "site"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "trimwell-cli: " + other +
+                         ": left as it is: a temporary file of Trimwell that may hold a file's old "
+                         "text or another program's data (a run was stopped in the middle of a "
+                         "swap), and no file beside it holds that text compacted; look at it and "
+                         "remove it yourself\n");
+  EXPECT_EQ(temporaries(), std::vector<std::string>{other});
+  EXPECT_EQ(Read(other), "somebody's notes\n");
+  fs::remove(dir_ / other);
+  run = Cli({"--output-dir", "out", "site"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 // A file that cannot be read is told and fails the run; the others are

@@ -431,6 +431,28 @@ TEST_P(RewriteSafetyTest, AFileSwappedBackHasItsModeBack) {
   EXPECT_EQ(drive_.List(), Names{"page.htm"});
 }
 
+// A hard link made in the instant between the last check and the exchange
+// would keep the old bytes under its name while the file's name got the new
+// ones: the check after the exchange sees it, the names are exchanged back,
+// and both names keep the one old version.
+TEST_P(RewriteSafetyTest, AHardLinkMadeRightBeforeTheExchangeGetsTheFileSwappedBack) {
+  drive_.Write("page.htm", kOld);
+  faults::RunAtNext(faults::Point::Exchange, [&] {
+    ASSERT_EQ(link(drive_.Host("page.htm").c_str(), drive_.Host("other.htm").c_str()), 0);
+  });
+  CompressResult result = Compress("page.htm");
+  EXPECT_EQ(result.outcome, CompressOutcome::ReplaceFailed);
+  EXPECT_EQ(result.error, platform::kChangedMeanwhile);
+  EXPECT_EQ(drive_.Read("page.htm"), kOld);
+  EXPECT_EQ(drive_.Read("other.htm"), kOld);
+  struct stat page {
+  }, other{};
+  ASSERT_EQ(stat(drive_.Host("page.htm").c_str(), &page), 0);
+  ASSERT_EQ(stat(drive_.Host("other.htm").c_str(), &other), 0);
+  EXPECT_EQ(page.st_ino, other.st_ino);
+  EXPECT_EQ(drive_.List(), (Names{"other.htm", "page.htm"}));
+}
+
 // ---- Folder flush ----
 
 // The folder cannot be flushed after the swap (a device error): the file
@@ -664,6 +686,22 @@ TEST_P(RewriteSafetyTest, InodeFlagsAreKeptOrTheFileIsLeftAlone) {
   EXPECT_EQ(drive_.Read("page.htm"), kOld);
   EXPECT_EQ(drive_.List(), Names{"page.htm"});
   Shell("chattr -dA '" + host + "'");
+
+  // Each kept flag alone, dropped by the file system: each is missed.
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.letter);
+    drive_.Write("page.htm", kOld);
+    if (Shell("chattr +" + std::string(1, c.letter) + " '" + host + "' 2>&1 && echo ok") != "ok\n")
+      continue;
+    faults::FailNext(faults::Point::Flags, EOPNOTSUPP);
+    result = Compress("page.htm");
+    Shell("chattr -" + std::string(1, c.letter) + " '" + host + "'");
+    EXPECT_EQ(result.outcome, CompressOutcome::ReplaceFailed);
+    EXPECT_EQ(result.error,
+              "cannot keep the file's flags (chattr +" + std::string(1, c.letter) + ")");
+    EXPECT_EQ(drive_.Read("page.htm"), kOld);
+    EXPECT_EQ(drive_.List(), Names{"page.htm"});
+  }
 }
 
 // A user outside the file's group can create a file in that group (the
@@ -876,6 +914,14 @@ TEST_F(RewriteGroupTest, AnOldTextGoesWhenItsCompactionIsBesideIt) {
     EXPECT_NE(left[0].why.find("another program has open for writing"), std::string::npos)
         << left[0].why;
   }
+  // A file beside it whose bytes are as many as the compaction's, but
+  // other ones, holds no compaction of it: it stays.
+  const std::string sameSize = "<p>new</p>\r\n<p>text</p>\r\n";
+  ASSERT_EQ(sameSize.size(), kNew.size());
+  drive_.Write("page.htm", sameSize);
+  ASSERT_EQ(Sweep(drive_, {"page.htm"}).size(), 1u);
+  EXPECT_EQ(drive_.Read(old), kOld);
+  drive_.Write("page.htm", kNew);
   // Told, not removed, by a sweep that only looks; then removed.
   std::vector<platform::LeftTemporary> left = Sweep(drive_, {"page.htm"}, false);
   ASSERT_EQ(left.size(), 1u);

@@ -60,6 +60,11 @@ TEST(UnifiedDiffTest, WritesHunksAsDiffDoes) {
       {"a name with control bytes is C-quoted", "  a\n", "a\n", "a\tb\n\x1b\"\\.html",
        "--- \"a\\tb\\n\\033\\\"\\\\.html\"\n+++ \"a\\tb\\n\\033\\\"\\\\.html\"\n"
        "@@ -1 +1 @@\n-  a\n+a\n"},
+      {"C1 controls too, in UTF-8 or alone; UTF-8 characters stay", "  a\n", "a\n",
+       "\xc2\x9b"
+       "1m\x9b\xc4\x9b.html",
+       "--- \"\\302\\2331m\\233\xc4\x9b.html\"\n+++ \"\\302\\2331m\\233\xc4\x9b.html\"\n"
+       "@@ -1 +1 @@\n-  a\n+a\n"},
       {"repeated lines align on the unique ones", "x\n  y\nx\n  z\nx\n", "x\ny\nx\nz\nx\n", "a",
        "--- a\n+++ a\n@@ -1,5 +1,5 @@\n x\n-  y\n+y\n x\n-  z\n+z\n x\n"},
   };

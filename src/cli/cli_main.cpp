@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "cli/cli_options.h"
@@ -24,6 +25,7 @@
 #include "platform/base/interrupts.h"
 #include "platform/drives/drives.h"
 #include "platform/drives/paths.h"
+#include "platform/files/files.h"
 #include "platform/search/dir_search.h"
 
 using namespace trimwell;
@@ -124,7 +126,7 @@ std::string WhyNotThere(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   // A search's batch grows to megabytes in small pieces, and its vector moves
   // as it grows: the heap keeps 16 MiB to spare at its top, so what a move
   // frees is used again instead of going back to the system and faulting in
@@ -186,6 +188,13 @@ int main(int argc, char** argv) {
     if (options.listOnly) {
       if (std::string why = WhyNotThere(path); !why.empty()) {
         std::cerr << "trimwell-cli: " << ForStderr(shown) << ": " << why << "\n";
+        ++unread;
+        return;
+      }
+      // What a run would refuse before reading it is not listed either.
+      if (platform::IoError refused; !platform::CheckReachable(path, refused)) {
+        std::cerr << "trimwell-cli: " << ForStderr(shown)
+                  << ": could not read: " << ForStderr(refused.message) << "\n";
         ++unread;
         return;
       }
@@ -316,6 +325,9 @@ int main(int argc, char** argv) {
         std::cerr << "trimwell-cli: not confirmed; nothing was changed.\n";
       return kExitUsage;
     }
+  } catch (const std::bad_alloc&) {
+    std::cerr << "trimwell-cli: not enough memory; the run stopped here\n";
+    return failed;
   } catch (const std::exception& e) {
     std::cerr << "trimwell-cli: " << ForStderr(e.what()) << "\n";
     return failed;
@@ -323,4 +335,8 @@ int main(int argc, char** argv) {
   if (int signal = platform::PendingInterrupt()) return platform::InterruptExitStatus(signal);
   if (window.failures() + unread + window.leftovers() > 0) return failed;
   return options.Checks() && window.wouldRewrite() > 0 ? kExitWouldRewrite : 0;
+} catch (const std::bad_alloc&) {
+  // Before the run (a search, a list): nothing was changed.
+  std::cerr << "trimwell-cli: not enough memory; nothing was changed\n";
+  return kExitFailures;
 }

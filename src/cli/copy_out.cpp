@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/leftover_report.h"
 #include "cli/terminal_text.h"
 #include "core/batch.h"
 #include "core/compress_copy.h"
@@ -31,10 +32,29 @@ struct CopyDone {
   CompressResult result;
 };
 
+// The copies of `entries` in the output folder `outputDir` (as the engine
+// names it; `shownDir` as given), as entries of their own, for the sweep of
+// the temporaries that killed runs left among them.
+std::vector<BatchEntry> CopiesOf(const std::vector<BatchEntry>& entries,
+                                 const std::string& outputDir, const std::string& shownDir) {
+  std::vector<BatchEntry> copies;
+  std::string folder = outputDir;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  for (const BatchEntry& entry : entries) {
+    std::string path = folder + entry.copyName;
+    for (size_t i = folder.size(); i < path.size(); ++i)
+      if (path[i] == '/') path[i] = '\\';
+    copies.push_back({nullptr, std::move(path), ShownCopy(shownDir, entry.copyName), {}});
+  }
+  return copies;
+}
+
 // Copies the entries on `jobs` threads; the window hears of them in list
-// order. Once a signal comes no further file is started.
-void CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
-             platform::OutputFolder& out, int jobs, const CompressOptions& compress) {
+// order. Once a signal comes no further file is started. Gives how many
+// temporaries of killed runs stay among the copies.
+int CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
+            platform::OutputFolder& out, int jobs, const CompressOptions& compress,
+            const std::vector<BatchEntry>& copies, bool quiet) {
   std::vector<CopyDone> done(entries.size());
   std::mutex mutex;
   std::condition_variable changed;
@@ -56,19 +76,26 @@ void CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
     }
     changed.notify_all();
   };
+  size_t started = 0;  // workers, and this thread when it had to work as one
   std::vector<std::jthread> workers;
   try {
-    while (workers.size() < std::min(static_cast<size_t>(std::max(jobs, 1)), entries.size()))
+    while (workers.size() < std::min(static_cast<size_t>(std::max(jobs, 1)), entries.size())) {
       workers.emplace_back(work);
+      ++started;
+    }
   } catch (const std::system_error&) {
-    if (workers.empty()) throw;  // go on with fewer otherwise
+    // No thread to be had: go on with fewer, or in this thread alone.
+    if (workers.empty() && !entries.empty()) {
+      started = 1;
+      work();
+    }
   }
   BatchTotals sums;
   for (size_t i = 0; i < entries.size(); ++i) {
     CompressResult result;
     {
       std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return done[i].ready || workersDone == workers.size(); });
+      changed.wait(lock, [&] { return done[i].ready || workersDone == started; });
       if (!done[i].ready) continue;  // not started: a signal came
       result = std::move(done[i].result);
     }
@@ -81,7 +108,11 @@ void CopyAll(TerminalWindow& window, const std::vector<BatchEntry>& entries,
     }
     window.FileDone(static_cast<int>(i), entries[i].path(), result, result.size, after);
   }
+  // A killed run leaves its temporaries among the copies, as a run that
+  // rewrites leaves them beside its files: they are swept the same way.
+  int leftovers = SweepAndTell(copies, true, quiet, false);
   window.ShowReport(kReportTitle, CompressionReportText(sums.oldTotal, sums.newTotal));
+  return leftovers;
 }
 
 }  // namespace
@@ -130,9 +161,10 @@ int CopyOut(const Options& options, const std::string& outputDir, std::vector<Ba
   compress.keepBlocks = options.keepPre;
   compress.lineEnds = options.lineEnds;
   compress.noticeBlocks = !options.keepPre && !options.quiet;
-  CopyAll(window, entries, out, options.jobs, compress);
+  int leftovers = CopyAll(window, entries, out, options.jobs, compress,
+                          CopiesOf(entries, outputDir, options.outputDir), options.quiet);
   if (int signal = platform::PendingInterrupt()) return platform::InterruptExitStatus(signal);
-  return window.failures() + unread > 0 ? kExitFailures : 0;
+  return window.failures() + unread + leftovers > 0 ? kExitFailures : 0;
 }
 
 }  // namespace trimwell::cli

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "cli/copy_names.h"
@@ -46,6 +47,9 @@ const char* WhyPassedOver(TPassOverReason reason) {
       return "the folder was replaced while it was searched";
     case TPassOverReason::LinkRefused:
       return "the symbolic link belongs to another user than its target";
+    case TPassOverReason::MagicLink:
+      return "the symbolic link leads through a link of the kernel's /proc into a process (its "
+             "root, cwd or open files), never followed";
     case TPassOverReason::PseudoFileSystem:
       return "a kernel interface file system, never searched";
     case TPassOverReason::Excluded:
@@ -108,7 +112,10 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
       passed.links.insert(path);
     } else if (reason == TPassOverReason::PseudoFileSystem) {
       if (passed.kernel.insert(path).second && !options.quiet)
-        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: " << WhyPassedOver(reason)
+        std::cerr << "trimwell-cli: " << ForStderr(shown) << ": skipped: "
+                  << ((info.Attr & platform::faDirectory) ? WhyPassedOver(reason)
+                                                          : "a file of a kernel interface file "
+                                                            "system, never read")
                   << "\n";
     } else if (passed.unsearchable.insert(path).second) {
       std::cerr << "trimwell-cli: " << ForStderr(shown)
@@ -122,7 +129,14 @@ bool AddFolderMatches(const std::string& arg, const std::string& folder,
     if (listing.Error == 0 && !listing.MayHoldLinkOrTemporary && (id.Device || id.Inode))
       readPlain.emplace(id.Device, id.Inode);
   };
-  search.Execute();
+  try {
+    search.Execute();
+  } catch (const std::bad_alloc&) {
+    // The matches found so far stay in the batch; the run fails.
+    if (passed.unsearchable.insert(folder).second)
+      std::cerr << "trimwell-cli: " << ForStderr(arg)
+                << ": could not search: not enough memory; the matches found before are kept\n";
+  }
   return true;
 }
 

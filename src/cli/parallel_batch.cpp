@@ -338,12 +338,20 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
   };
   // Declared last: leaving early stops the workers after their current
   // file group and joins them before the state they use goes away.
+  size_t started = 0;  // workers, and this thread when it had to work as one
   std::vector<std::jthread> workers;
   try {
-    while (workers.size() < std::min(static_cast<size_t>(jobs), groups.size()))
+    while (workers.size() < std::min(static_cast<size_t>(jobs), groups.size())) {
       workers.emplace_back(work);
+      ++started;
+    }
   } catch (const std::system_error&) {
-    if (workers.empty()) throw;  // nothing started; go on with fewer otherwise
+    // No thread to be had (a limit on memory or processes): the run goes on
+    // with the workers that started, or in this thread alone.
+    if (workers.empty() && !groups.empty()) {
+      started = 1;
+      work(std::stop_token());
+    }
   }
 
   // Entries are reported in list order. One that no worker will do (the run
@@ -354,7 +362,7 @@ bool CompressAllParallel(BatchWindow& window, int jobs, const CompressOptions& o
     EntryDone entry;
     {
       std::unique_lock lock(doneMutex);
-      while (!done[i].ready && workersDone != workers.size()) {
+      while (!done[i].ready && workersDone != started) {
         // After a stop the files staged so far are undone at once, also
         // while a worker waits on a file that blocks and commits nothing.
         if (!undone && window.Interrupted()) {

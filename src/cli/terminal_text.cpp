@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/c1_controls.h"
+
 namespace trimwell::cli {
 namespace {
 
@@ -22,15 +24,17 @@ std::string EscapeControlBytes(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
+    size_t skip = 1;
     if (byte < 0x20 || byte == 0x7F) {
       AppendHex(out, byte);
-    } else if (byte == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      AppendHex(out, byte);
-      AppendHex(out, static_cast<unsigned char>(text[++i]));
-    } else {
+    } else if (byte < 0x80) {
       out += text[i];
+    } else if (size_t control = C1ControlLength(text, i, skip)) {
+      for (size_t k = 0; k < control; ++k) AppendHex(out, static_cast<unsigned char>(text[i + k]));
+      i += control - 1;
+    } else {
+      out.append(text, i, skip);
+      i += skip - 1;
     }
   }
   return out;

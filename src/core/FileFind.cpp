@@ -323,8 +323,12 @@ bool TFileSearch::PassesOver(const std::string& folder, const ListedEntry& entry
     reason = TPassOverReason::Excluded;
   else if (entry.IsLink && !FollowLinks)
     reason = TPassOverReason::Link;
+  else if (entry.ThroughMagicLink)
+    reason = TPassOverReason::MagicLink;
   else if (entry.LinkRefused)
     reason = TPassOverReason::LinkRefused;
+  else if (entry.ToKernelFile)
+    reason = TPassOverReason::PseudoFileSystem;
   else if (entry.Attr & faUnnamable)
     reason = TPassOverReason::Unnamable;
   else if (entry.Name.size() > room)

@@ -34,11 +34,16 @@ enum class TPassOverReason {
   // A symbolic link that FollowLinks would follow, but that belongs to another
   // user than the one running the search, root, or the owner of its target.
   LinkRefused,
+  // A symbolic link that leads through one of the kernel's magic links
+  // (/proc/self/root, /proc/<pid>/cwd and the like), which jump to anywhere on
+  // the machine: never followed, whoever owns it.
+  MagicLink,
   Unnamable,      // the name holds a "\", which no Windows-style path can name
   PathTooLong,    // the entry's host path is longer than the system takes
   FolderChanged,  // the folder was replaced between its listing and its opening
   // A folder on a kernel interface file system (proc, sysfs and the like),
-  // also when a followed link leads there: never searched.
+  // also when a followed link leads there: never searched; and a followed
+  // link to a file there: never reported.
   PseudoFileSystem,
   // A name that matches one of ExcludeNames: a file not reported, a folder
   // not entered.

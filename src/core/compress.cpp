@@ -56,8 +56,7 @@ std::vector<std::string> PossibleCompactions(std::string_view text) {
 }
 
 int64_t FileSizeOnDisk(const std::string& path) {
-  platform::FileStamp stamp;
-  return platform::LookUpFile(path, stamp) ? stamp.size : 0;
+  return std::max<int64_t>(platform::SizeOnDisk(path), 0);
 }
 
 bool IsFailure(CompressOutcome outcome) {
@@ -108,15 +107,6 @@ bool CompactWhole(std::string_view bytes, unsigned held, const CompressOptions& 
 bool CompactForRewrite(const std::string& path, ProgressSink& progress,
                        const CompressOptions& options, platform::FileRewrite& file,
                        std::string& compacted, CompressResult& result) {
-  platform::IoError measureError;
-  int64_t measured = platform::FileSize(path, platform::ShareMode::Measure, measureError);
-  int64_t oldSize = measured < 0 ? 0 : measured;
-  result.measured = oldSize;
-  // The measure fails for a file that cannot be opened for writing (read-only,
-  // immutable, append-only, under another program's lease); its size is shown
-  // all the same.
-  result.size = measured < 0 ? FileSizeOnDisk(path) : measured;
-
   // Each piece is looked at as it is read. The line model would end the text
   // at the first NUL and lose the rest, so a NUL stops the read at once: a
   // large binary file is neither read nor held whole.
@@ -127,7 +117,25 @@ bool CompactForRewrite(const std::string& path, ProgressSink& progress,
   };
   std::string bytes;
   platform::IoError error;
-  if (!file.Read(path, bytes, kLargestRewritable, error, watch)) {
+  // A file that cannot be held is measured all the same, then told so.
+  bool read = false, heldWhole = true;
+  try {
+    read = file.Read(path, bytes, kLargestRewritable, error, watch);
+  } catch (const std::bad_alloc&) {
+    heldWhole = false;
+  }
+  // Measured on the file the read opened, as MeasureFileSize measures it.
+  // The measure fails for a file that cannot be opened for writing
+  // (read-only, immutable, append-only, under another program's lease); its
+  // size is shown all the same.
+  platform::IoError measureError;
+  int64_t measured = file.WritableSize(measureError);
+  int64_t oldSize = measured < 0 ? 0 : measured;
+  result.measured = oldSize;
+  int64_t opened = file.OpenedSize();
+  result.size = measured >= 0 ? measured : opened >= 0 ? opened : FileSizeOnDisk(path);
+  if (!heldWhole) throw std::bad_alloc();
+  if (!read) {
     result.outcome = (held & kHoldsNul)    ? CompressOutcome::HoldsNul
                      : error.code == EFBIG ? CompressOutcome::TooLarge
                                            : CompressOutcome::NotReadable;

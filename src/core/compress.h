@@ -15,11 +15,14 @@ namespace trimwell {
 // The largest text that is ever rewritten: sizes must fit a signed 32-bit count.
 inline constexpr int64_t kLargestRewritable = INT32_MAX;
 
-// A file's size, opened for reading and writing while others may read and
-// write it; 0 when that fails (missing, a folder, read-only, in use).
+// A file's size, when it could be opened for reading and writing while
+// others may read and write it; 0 otherwise (missing, a folder, read-only,
+// in use, refused by the rewrite's link rule). Judged without opening it
+// for writing.
 int64_t MeasureFileSize(const std::string& path);
-// The size of the file that `path` reaches, links followed, whether or not it
-// can be opened; 0 when it cannot be looked up. What a report per file shows.
+// The size of the file that `path` reaches, links followed as a rewrite
+// follows them, whether or not it can be opened; 0 when it cannot be looked
+// up. What a report per file shows.
 int64_t FileSizeOnDisk(const std::string& path);
 
 enum class CompressOutcome {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/c1_controls.h"
+
 namespace trimwell {
 namespace {
 
@@ -195,13 +197,29 @@ std::string Range(size_t before, size_t count) {
   return std::to_string(before + 1) + "," + std::to_string(count);
 }
 
+// The bytes of `name` that are control characters, C1 ones included
+// (c1_controls.h): true at each.
+std::vector<bool> ControlBytes(std::string_view name) {
+  std::vector<bool> control(name.size(), false);
+  for (size_t i = 0, skip = 1; i < name.size(); i += skip) {
+    auto u = static_cast<unsigned char>(name[i]);
+    skip = 1;
+    if (u < 0x20 || u == 0x7F)
+      control[i] = true;
+    else if (u >= 0x80)
+      for (size_t k = 0, n = C1ControlLength(name, i, skip); k < n; ++k) control[i + k] = true;
+  }
+  return control;
+}
+
 std::string HeaderName(std::string_view name) {
-  bool quote = !name.empty() && name.front() == '"';
-  for (char c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) quote = true;
+  std::vector<bool> control = ControlBytes(name);
+  bool quote = (!name.empty() && name.front() == '"') ||
+               std::find(control.begin(), control.end(), true) != control.end();
   if (!quote) return std::string(name) + (name.find(' ') != std::string_view::npos ? "\t" : "");
   std::string out = "\"";
-  for (char c : name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
     unsigned char u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -210,7 +228,7 @@ std::string HeaderName(std::string_view name) {
       out += "\\t";
     } else if (c == '\n') {
       out += "\\n";
-    } else if (u < 0x20 || u == 0x7F) {
+    } else if (control[i]) {
       out += '\\';
       out += static_cast<char>('0' + (u >> 6));
       out += static_cast<char>('0' + ((u >> 3) & 7));

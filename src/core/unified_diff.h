@@ -19,8 +19,9 @@ namespace trimwell {
 
 // The diff that turns `before` into `after`, both files named `name` in the
 // headers; empty when the texts are equal. A name holding a control byte,
-// or starting with a double quote, is written C-quoted ("a\tb.html"), and
-// one holding a space is followed by a tab, as patch reads them.
+// C1 ones included (c1_controls.h), or starting with a double quote, is
+// written C-quoted ("a\tb.html"), and one holding a space is followed by a
+// tab, as patch reads them.
 std::string UnifiedDiff(std::string_view before, std::string_view after, std::string_view name);
 
 }  // namespace trimwell

@@ -2,6 +2,8 @@
 // folder flush or rename fail with a chosen error, as a full disk or a device error would, and
 // stand in for file systems this machine lacks: one that gives no lease, one
 // that refuses to exchange two names, one that quietly drops inode flags.
+// It also lets a test act at one exact moment of a rewrite, as another
+// program might by chance: right before two names are exchanged.
 // For the drive table, it lets a test act at one exact moment of a rebuild,
 // as another thread might by chance: after the letters are worked out and
 // before they are put in the table.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace trimwell::platform {
@@ -80,7 +81,13 @@ void InstallInterruptHandlers() {
   static std::once_flag watcher;
   std::call_once(watcher, [] {
     sem_init(&stopped, 0, 0);
-    std::thread(Watch).detach();
+    // Without a thread to be had (a limit on memory or processes) the
+    // signals are still heard between files; only a read that never
+    // returns is then waited for.
+    try {
+      std::thread(Watch).detach();
+    } catch (const std::system_error&) {
+    }
   });
   struct sigaction action {};
   action.sa_handler = Note;

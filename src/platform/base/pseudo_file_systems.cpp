@@ -1,7 +1,14 @@
 #include "platform/base/pseudo_file_systems.h"
 
+#include <fcntl.h>
 #include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +36,28 @@ bool IsPseudoFileSystem(int fd) {
   if (fstatfs(fd, &fs) != 0) return false;
   auto type = static_cast<unsigned long>(fs.f_type);
   return std::find(kPseudoTypes.begin(), kPseudoTypes.end(), type) != kPseudoTypes.end();
+}
+
+int OpenWithoutMagicLinks(int dirfd, const char* path, int flags, bool& magic) {
+  magic = false;
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags);
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  int fd = static_cast<int>(syscall(SYS_openat2, dirfd, path, &how, sizeof how));
+  if (fd >= 0 || (errno != ELOOP && errno != ENOSYS)) return fd;
+  int code = errno;
+  // ELOOP is a magic link when the plain resolution succeeds (it is never a
+  // loop then). Without openat2 (kernels before 5.6) the path is opened as a
+  // plain open would, and only the callers' other checks hold.
+  int plain = openat(dirfd, path, code == ELOOP ? O_PATH | O_CLOEXEC : flags);
+  if (plain < 0) return -1;
+  if (code == ELOOP) {
+    close(plain);
+    magic = true;
+    errno = ELOOP;
+    return -1;
+  }
+  return plain;
 }
 
 }  // namespace trimwell::platform

@@ -16,4 +16,12 @@ inline constexpr const char* kOnPseudoFileSystem =
 // checks then decide).
 bool IsPseudoFileSystem(int fd);
 
+// Opens `path` (relative to the folder `dirfd`, or absolute) with the open
+// `flags`, following its links as the kernel does, but none of the
+// kernel's magic links: /proc/PID/root, cwd, exe, fd/N and the like, which
+// do not resolve their text but jump straight to an object anywhere on the
+// machine. -1 with errno on failure; `magic` is set when the path resolves
+// only through such a link.
+int OpenWithoutMagicLinks(int dirfd, const char* path, int flags, bool& magic);
+
 }  // namespace trimwell::platform

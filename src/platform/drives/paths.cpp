@@ -1,10 +1,13 @@
 #include "platform/drives/paths.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 
+#include "platform/base/pseudo_file_systems.h"
+#include "platform/base/unique_fd.h"
 #include "platform/drives/current_folder.h"
 #include "platform/rewrite/secure_path.h"
 
@@ -53,6 +56,17 @@ std::optional<std::string> ToWindowsPath(const std::string& hostPath, IoError& e
   // rewrite judges them again.
   std::vector<PathStep> steps;
   if (!WalkHostNames(names, true, steps, error)) return std::nullopt;
+  // A last name that leads through a magic link of /proc is refused too:
+  // the walk of the whole path names the links.
+  bool magic = false;
+  UniqueFd whole(OpenWithoutMagicLinks(AT_FDCWD, abs.c_str(), O_PATH | O_CLOEXEC, magic));
+  if (magic) {
+    names.push_back(last);
+    std::vector<PathStep> through;
+    if (WalkHostNames(names, true, through, error))
+      FailWith(error, EPERM, "the path leads through a magic link of /proc");
+    return std::nullopt;
+  }
   std::vector<std::string> comps;
   for (PathStep& step : steps) comps.push_back(std::move(step.name));
   if (!last.empty()) comps.push_back(std::move(last));

@@ -13,8 +13,10 @@
 #include "platform/base/unique_fd.h"
 #include "platform/drives/paths.h"
 #include "platform/rewrite/file_metadata.h"
+#include "platform/rewrite/lease.h"
 #include "platform/rewrite/metadata_probe.h"
 #include "platform/rewrite/rewrite_target.h"
+#include "platform/rewrite/secure_path.h"
 #include "platform/rewrite/share_locks.h"
 
 namespace trimwell::platform {
@@ -22,42 +24,70 @@ namespace {
 
 constexpr const char* kNoSuchDrive = "no such drive or share";
 
-// Why the kernel refuses to open a file for writing even to root: its
-// immutable or append-only flag (chattr +i, +a).
-std::string WhyNotWritable(const std::string& host) {
-  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  int flags = fd ? InodeFlags(fd.get()) : 0;
-  if (flags & FS_IMMUTABLE_FL) return kImmutable;
-  if (flags & FS_APPEND_FL) return kAppendOnly;
-  return ErrorText(EPERM);
-}
-
-// Opens an existing regular file of a host path with the given sharing.
-bool OpenHost(const std::string& host, ShareMode mode, UniqueFd& out, struct stat& st,
-              IoError& error) {
-  int flags = (mode == ShareMode::Load ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// Opens an existing regular file of a host path for reading, with other
+// writers denied.
+bool OpenToLoad(const std::string& host, UniqueFd& out, struct stat& st, IoError& error) {
+  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   UniqueFd fd(open(host.c_str(), flags));
-  if (!fd && errno == EPERM && mode != ShareMode::Load)
-    return FailWith(error, EPERM, WhyNotWritable(host));
   if (!fd) return FailWith(error, errno);
   if (fstat(fd.get(), &st) != 0) return FailWith(error, errno);
   if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
   if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
   if (IsPseudoFileSystem(fd.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
-  // A file without any write permission bit is read-only, for root as well.
-  if (mode != ShareMode::Load && (st.st_mode & 0222) == 0)
-    return FailWith(error, EACCES, "file is read-only");
-  if (!ApplyShareMode(fd.get(), mode)) return FailWith(error, EBUSY, kInUse);
+  if (!ApplyShareMode(fd.get(), ShareMode::Load)) return FailWith(error, EBUSY, kInUse);
   fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   out = std::move(fd);
   return true;
 }
 
-bool Open(const std::string& path, ShareMode mode, UniqueFd& out, struct stat& st, IoError& error) {
+// Whether a rewrite could open the regular file `name` of `folder` (status
+// `st`) for writing, judged without opening it; false with the reason.
+// `opened`, when not -1, is the file open for reading, whose own locks do
+// not count.
+bool JudgeWritable(int folder, const std::string& name, const struct stat& st, int opened,
+                   IoError& error) {
+  // A file without any write permission bit is read-only, for root as well.
+  if ((st.st_mode & 0222) == 0) return FailWith(error, EACCES, "file is read-only");
+  struct statx sx {};
+  if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0) {
+    if (sx.stx_attributes & STATX_ATTR_IMMUTABLE) return FailWith(error, EPERM, kImmutable);
+    if (sx.stx_attributes & STATX_ATTR_APPEND) return FailWith(error, EPERM, kAppendOnly);
+  }
+  // What the system grants this user (a read-only mount, no permission).
+  if (faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    return FailWith(error, errno);
+  // Another program that denies writers, or holds a lease that an open for
+  // writing would break: the file is in use.
+  bool leased = false;
+  bool denied =
+      opened >= 0 ? WriteDeniedByOthers(opened) : LockTableHolds(st, kDenyWriteLockByte, leased);
+  if (denied || (opened >= 0 ? LeasedByOthers(st) : leased)) return FailWith(error, EBUSY, kInUse);
+  return true;
+}
+
+// Looks at the file of a host path to measure it, without opening it:
+// reached by the rewrite's own walk (its link rule, no magic link of /proc),
+// a regular file off the kernel's file systems. Whether it could be opened
+// for writing is judged from what it is: its mode and flags, the access the
+// system grants, and the locks and leases of other programs, so that
+// measuring breaks no lease, wakes no device and waits on no file server.
+bool MeasureHost(const std::string& host, struct stat& st, IoError& error) {
+  UniqueFd folder;
+  std::string name;
+  if (!OpenParentFolder(host, folder, name, error)) return false;
+  UniqueFd entry(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry || fstat(entry.get(), &st) != 0) return FailWith(error, errno);
+  if (S_ISDIR(st.st_mode)) return FailWith(error, EISDIR);
+  if (!S_ISREG(st.st_mode)) return FailWith(error, EINVAL, "not a regular file");
+  if (IsPseudoFileSystem(entry.get())) return FailWith(error, EINVAL, kOnPseudoFileSystem);
+  return JudgeWritable(folder.get(), name, st, -1, error);
+}
+
+bool Open(const std::string& path, UniqueFd& out, struct stat& st, IoError& error) {
   AbandonableWait mayBlock;  // a path or file on a dead mount
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return FailWith(error, ENOENT, kNoSuchDrive);
-  return OpenHost(*host, mode, out, st, error);
+  return OpenToLoad(*host, out, st, error);
 }
 
 // Reads in pieces of this size: a piece is still in the cache when a watch
@@ -118,6 +148,19 @@ bool FileRewrite::Read(const std::string& path, std::string& bytes, int64_t maxS
   return ReadAll(target_->file.get(), target_->st, bytes, maxSize, error, watch);
 }
 
+int64_t FileRewrite::WritableSize(IoError& error) const {
+  if (!target_->file) return FailWith(error, ENOENT), -1;
+  AbandonableWait mayBlock;  // a file on a dead mount
+  return JudgeWritable(target_->folder.get(), target_->name, target_->st, target_->file.get(),
+                       error)
+             ? static_cast<int64_t>(target_->st.st_size)
+             : -1;
+}
+
+int64_t FileRewrite::OpenedSize() const {
+  return target_->file ? static_cast<int64_t>(target_->st.st_size) : -1;
+}
+
 bool FileRewrite::CheckReplaceable(IoError& error) const {
   return target_->Replaceable(error);
 }
@@ -154,10 +197,45 @@ bool LookUpFile(const std::string& path, FileStamp& stamp) {
   return true;
 }
 
-int64_t FileSize(const std::string& path, ShareMode mode, IoError& error) {
-  UniqueFd fd;
+int64_t SizeOnDisk(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  UniqueFd folder;
+  std::string name;
+  IoError error;
   struct stat st;
-  if (!Open(path, mode, fd, st, error)) return -1;
+  if (!host) return -1;
+  if (!OpenParentFolder(*host, folder, name, error)) {
+    // A walk that found no descriptor to spare looks the file up in one
+    // step; a refused link stays refused.
+    if (error.code == EPERM || stat(host->c_str(), &st) != 0) return -1;
+  } else if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return -1;
+  }
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool CheckReachable(const std::string& path, IoError& error) {
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) return FailWith(error, ENOENT, kNoSuchDrive);
+  UniqueFd folder;
+  std::string name;
+  if (!OpenParentFolder(*host, folder, name, error)) return false;
+  UniqueFd entry(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (IsPseudoFileSystem(entry ? entry.get() : folder.get()))
+    return FailWith(error, EINVAL, kOnPseudoFileSystem);
+  return true;
+}
+
+int64_t FileSize(const std::string& path, ShareMode mode, IoError& error) {
+  struct stat st;
+  if (mode == ShareMode::Measure) {
+    AbandonableWait mayBlock;  // a path on a dead mount
+    std::optional<std::string> host = ToHostPath(path);
+    if (!host) return FailWith(error, ENOENT, kNoSuchDrive), -1;
+    return MeasureHost(*host, st, error) ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  UniqueFd fd;
+  if (!Open(path, fd, st, error)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -165,7 +243,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, IoError& error, 
                    FileStamp* stamp) {
   UniqueFd fd;
   struct stat st;
-  if (!Open(path, ShareMode::Load, fd, st, error)) return false;
+  if (!Open(path, fd, st, error)) return false;
   if (!ReadAll(fd.get(), st, bytes, maxSize, error)) return false;
   if (stamp) {
     fstat(fd.get(), &st);

@@ -18,8 +18,22 @@ namespace trimwell::platform {
 bool LookUpFile(const std::string& path, FileStamp& stamp);
 
 // Size of an existing regular file opened in `mode`; -1, with the reason in
-// `error`, on failure.
+// `error`, on failure. Measure reaches the file as the rewrite does (its
+// link rule, no magic link of /proc) and never opens it for writing: it
+// fails where a rewrite could not open the file for writing (read-only,
+// immutable, append-only, no write access for this user), judged from what
+// the file is.
 int64_t FileSize(const std::string& path, ShareMode mode, IoError& error);
+
+// The size of what `path` names, reached as the rewrite reaches it, whether
+// or not it can be opened; -1 when it cannot be reached.
+int64_t SizeOnDisk(const std::string& path);
+
+// False, with the rewrite's words, when a rewrite of `path` would refuse it
+// before reading it: a link on its way that the link rule refuses or that
+// leads through a magic link of /proc, or a file of a kernel interface file
+// system. True for a missing file in a folder that can be reached.
+bool CheckReachable(const std::string& path, IoError& error);
 
 // Reads a whole regular file, opened for reading with other writers denied.
 // Files larger than `maxSize` are refused (EFBIG) without being read.
@@ -84,6 +98,12 @@ class FileRewrite {
   // given, sees every piece read and may stop the read (ECANCELED).
   bool Read(const std::string& path, std::string& bytes, int64_t maxSize, IoError& error,
             const ReadWatch& watch = nullptr);
+  // What FileSize(path, ShareMode::Measure) gives for the file read, judged
+  // on the file as it was opened; -1, with the reason, when it could not be
+  // opened for writing (or was not opened).
+  int64_t WritableSize(IoError& error) const;
+  // The size of the file read as it was opened; -1 when none was opened.
+  int64_t OpenedSize() const;
   // False, with the reason, when the file read must not be replaced: read-only
   // (EACCES), several hard links (EMLINK), in use by another program (EBUSY).
   bool CheckReplaceable(IoError& error) const;

@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <sstream>
+#include <string>
 
 #include "platform/base/faults.h"
 
@@ -68,6 +73,58 @@ bool LeaseIntact(int fd) {
   // Taking the lease again is refused while anybody has the file open for
   // writing, also an open still on its way that the break has not reached.
   return fcntl(fd, F_GETLEASE) == F_RDLCK && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+}
+
+namespace {
+
+// What the system's lock table holds on the file with this status: a lease
+// of another process, and a byte-range lock of any process on `offset`.
+void ReadLockTable(const struct stat& st, int64_t offset, bool& leased, bool& locked) {
+  leased = locked = false;
+  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string table;
+  char buffer[16384];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    table.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  if (table.find(id) == std::string::npos) return;  // the usual case
+  const std::string self = std::to_string(getpid());
+  // "1: LEASE  ACTIVE    READ  1234 fe:00:5678 0 EOF" and
+  // "2: OFDLCK ADVISORY  READ  -1 fe:00:5678 100 200"; a waiting one has
+  // "->" before its kind.
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word, state, type, pid, file, from, to;
+    words >> word;  // its number
+    if (!(words >> word)) continue;
+    if (word == "->" && !(words >> word)) continue;
+    if (!(words >> state >> type >> pid >> file >> from >> to) || file != id) continue;
+    if (word == "LEASE") {
+      leased = leased || pid != self;
+    } else if (word == "POSIX" || word == "OFDLCK") {
+      int64_t first = std::stoll(from);
+      locked = locked || (first <= offset && (to == "EOF" || std::stoll(to) >= offset));
+    }
+  }
+}
+
+}  // namespace
+
+bool LeasedByOthers(const struct stat& st) {
+  bool leased, locked;
+  ReadLockTable(st, 0, leased, locked);
+  return leased;
+}
+
+bool LockTableHolds(const struct stat& st, int64_t offset, bool& leasedByOthers) {
+  bool locked;
+  ReadLockTable(st, offset, leasedByOthers, locked);
+  return locked;
 }
 
 }  // namespace trimwell::platform

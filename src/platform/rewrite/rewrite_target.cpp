@@ -56,6 +56,7 @@ int RenameIn(int folder, const std::string& from, const std::string& to, unsigne
     errno = injected;
     return -1;
   }
+  if (flags == RENAME_EXCHANGE) faults::Reached(faults::Point::Exchange);
   return renameat2(folder, from.c_str(), folder, to.c_str(), flags);
 }
 
@@ -196,6 +197,12 @@ bool Temporary::Unmark(IoError& error) {
 bool RewriteTarget::OpenHost(const std::string& hostPath, IoError& error) {
   AbandonableWait mayBlock;  // a path or file on a dead mount
   if (!OpenParentFolder(hostPath, folder, name, error)) return false;
+  // Looked at before it is opened: a device or a pipe is never opened.
+  struct stat look;
+  if (fstatat(folder.get(), name.c_str(), &look, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(look.st_mode))
+    return FailWith(error, S_ISDIR(look.st_mode) ? EISDIR : EINVAL,
+                    S_ISDIR(look.st_mode) ? "" : "not a regular file");
   int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   file.reset(openat(folder.get(), name.c_str(), flags));
   if (!file) return errno == ENOENT ? true : FailWith(error, errno);

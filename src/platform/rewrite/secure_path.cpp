@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/base/pseudo_file_systems.h"
+
 namespace trimwell::platform {
 namespace {
 
@@ -86,6 +88,36 @@ class Walker {
   bool FollowLink(int entry, const struct stat& link, const std::string& name,
                   std::vector<PathStep>& steps, IoError& error) {
     if (++links_ > kMaxLinks) return FailWith(error, ELOOP);
+    std::vector<PathStep> shown = steps;
+    shown.push_back(Unreached(name, 0));
+    // A magic link of /proc (root, cwd, fd/N of a process) has no text to
+    // judge: it jumps to wherever the process stands, / included. It is
+    // never followed, whoever owns it; a link whose text passes through one
+    // is named with it.
+    if (IsPseudoFileSystem(entry) && IsMagicLink(Folder(steps), name)) {
+      if (outermost_.empty())
+        return FailWith(error, EPERM,
+                        "the symbolic link \"" + ShownPath(shown) + "\" is " + kMagicLinkWords);
+      return FailWith(error, EPERM,
+                      "the symbolic link \"" + outermost_ + "\" leads through \"" +
+                          ShownPath(shown) + "\", " + kMagicLinkWords);
+    }
+    bool outermost = outermost_.empty();
+    if (outermost) outermost_ = ShownPath(shown);
+    bool followed = FollowText(entry, link, name, shown, steps, error);
+    if (outermost) outermost_.clear();
+    return followed;
+  }
+
+  static bool IsMagicLink(int folder, const std::string& name) {
+    bool magic = false;
+    UniqueFd fd(OpenWithoutMagicLinks(folder, name.c_str(), O_PATH | O_CLOEXEC, magic));
+    return magic;
+  }
+
+  bool FollowText(int entry, const struct stat& link, const std::string& name,
+                  const std::vector<PathStep>& shown, std::vector<PathStep>& steps,
+                  IoError& error) {
     std::string text(PATH_MAX, '\0');
     ssize_t n = readlinkat(entry, "", text.data(), text.size());
     if (n < 0) return FailWith(error, errno);
@@ -94,8 +126,6 @@ class Walker {
     if (text.empty() || text[0] != '/') target = steps;
     if (!Walk(HostNames(text), true, target, error)) return false;
     if (!Allowed(link, target)) {
-      std::vector<PathStep> shown = steps;
-      shown.push_back(Unreached(name, 0));
       return FailWith(
           error, EPERM,
           "the symbolic link \"" + ShownPath(shown) + "\" belongs to another user than its target");
@@ -116,8 +146,12 @@ class Walker {
     return reached && fstat(reached->get(), &st) == 0 && st.st_uid == link.st_uid;
   }
 
+  static constexpr const char* kMagicLinkWords =
+      "a link of the kernel's /proc into a process (its root, cwd or open files): not followed";
+
   Object root_;
   int links_ = 0;
+  std::string outermost_;  // the link being followed from the path itself
 };
 
 Object OpenRoot(IoError& error) {

@@ -13,6 +13,7 @@ namespace {
 // another program holds on the whole file still covers them.
 constexpr off_t kLockBase = 0x7fffffff00000000LL;
 constexpr off_t kReadAccess = 0, kWriteAccess = 1, kDenyWrite = 2, kShareBytes = 3;
+static_assert(kLockBase + kDenyWrite == kDenyWriteLockByte);
 
 bool Lock(int fd, short type, off_t which, int command = F_OFD_SETLK) {
   struct flock fl {};
@@ -47,6 +48,10 @@ bool ApplyShareMode(int fd, ShareMode mode) {
              !OthersHold(fd, kLockBase + kWriteAccess, 1);
   }
   return false;
+}
+
+bool WriteDeniedByOthers(int fd) {
+  return OthersHold(fd, kLockBase + kDenyWrite, 1);
 }
 
 bool LockedByOthers(int fd) {

@@ -3,15 +3,25 @@
 // routines.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/base/file_access.h"
 
 namespace trimwell::platform {
 
 inline constexpr const char* kInUse = "file is in use by another program";
 
+// The byte whose lock says that its holder denies others the right to write
+// the file (ShareMode::Load), as the system's lock table shows it.
+inline constexpr int64_t kDenyWriteLockByte = 0x7fffffff00000002LL;
+
 // Places the locks of `mode` on `fd`; false when another opener's sharing
 // forbids it.
 bool ApplyShareMode(int fd, ShareMode mode);
+
+// Whether another opener of the file denies others the right to write it
+// (ShareMode::Load); the descriptor's own locks do not count.
+bool WriteDeniedByOthers(int fd);
 
 // Whether another program locks the file in any way: a byte-range lock of
 // either kind anywhere in it, or a whole-file flock. The flock probe takes the

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/pseudo_file_systems.h"
 #include "platform/drives/current_folder.h"
 #include "platform/drives/paths.h"
 
@@ -57,10 +58,11 @@ void Fill(const struct stat& st, const std::string& name, bool link, EntryDetail
 // The link `name` of the open folder, read once: `link` becomes the link
 // itself and `target` what its text leads to (the link when nothing), both of
 // that one link, so a link swapped for another meanwhile cannot pair one
-// link's owner with another's target. `refused`: the link rule of
-// secure_path.h does not let the link be followed. False when it is gone.
+// link's owner with another's target. `entry` tells whether the link rule of
+// secure_path.h lets the link be followed, and whether it leads through a
+// magic link of the kernel or to a kernel file. False when it is gone.
 bool DescribeLink(int folderFd, const std::string& name, struct stat& link, struct stat& target,
-                  bool& refused) {
+                  EntryDetails& entry) {
   UniqueFd fd(openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!fd || fstat(fd.get(), &link) != 0) return false;
   target = link;
@@ -69,9 +71,15 @@ bool DescribeLink(int folderFd, const std::string& name, struct stat& link, stru
   ssize_t n = readlinkat(fd.get(), "", text, sizeof text - 1);
   if (n < 0) return false;
   text[n] = '\0';
-  bool reached = fstatat(folderFd, text, &target, 0) == 0;
+  UniqueFd reachedFd(
+      OpenWithoutMagicLinks(folderFd, text, O_PATH | O_CLOEXEC, entry.ThroughMagicLink));
+  // One through a magic link is described by what it leads to all the same,
+  // so that a walk names it where it would have entered or reported it.
+  bool reached = reachedFd ? fstat(reachedFd.get(), &target) == 0
+                           : entry.ThroughMagicLink && fstatat(folderFd, text, &target, 0) == 0;
   if (!reached) target = link;
-  refused =
+  entry.ToKernelFile = reached && !S_ISDIR(target.st_mode) && IsPseudoFileSystem(reachedFd.get());
+  entry.LinkRefused =
       link.st_uid != geteuid() && link.st_uid != 0 && (!reached || target.st_uid != link.st_uid);
   return true;
 }
@@ -89,7 +97,12 @@ bool MayBeFolder(unsigned char type) {
 bool OpenSearchFolder(const std::string& folder, UniqueFd& fd, IoError& error) {
   std::optional<std::string> host = ToHostPath(folder.empty() ? CurrentDirectory() : folder);
   if (!host) return FailWith(error, ENXIO);
-  fd.reset(open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A folder reached through a magic link of /proc (a link to
+  // /proc/self/root/etc, say) may be anywhere on the machine: never searched.
+  bool magic = false;
+  fd.reset(
+      OpenWithoutMagicLinks(AT_FDCWD, host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, magic));
+  if (magic) return FailWith(error, EPERM, "the path leads through a magic link of /proc");
   return fd || FailWith(error, errno);
 }
 
@@ -121,10 +134,10 @@ bool DescribeEntry(int folderFd, const std::string& name, EntryDetails& entry) {
   if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   // A link is described by its target; a dangling link by itself.
   bool link = S_ISLNK(st.st_mode);
-  entry.LinkRefused = false;
+  entry.LinkRefused = entry.ThroughMagicLink = entry.ToKernelFile = false;
   if (link) {
     struct stat target;
-    if (!DescribeLink(folderFd, name, st, target, entry.LinkRefused)) return false;
+    if (!DescribeLink(folderFd, name, st, target, entry)) return false;
     st = target;
   }
   Fill(st, name, link, entry);
@@ -132,7 +145,7 @@ bool DescribeEntry(int folderFd, const std::string& name, EntryDetails& entry) {
 }
 
 bool DescribeKind(int folderFd, const std::string& name, unsigned char type, EntryDetails& entry) {
-  entry.LinkRefused = false;
+  entry.LinkRefused = entry.ThroughMagicLink = entry.ToKernelFile = false;
   if (type == DT_LNK) {
     struct stat target;
     if (fstatat(folderFd, name.c_str(), &target, 0) == 0) {

@@ -28,6 +28,11 @@ struct EntryDetails {
   // A link that belongs to another user than you, root, or the owner of what
   // it leads to: a walk that follows links passes it over (secure_path.h).
   bool LinkRefused = false;
+  // A link that leads through one of the kernel's magic links (/proc/self/root
+  // and the like), or to a file of a kernel interface file system: a walk
+  // that follows links passes it over (see pseudo_file_systems.h).
+  bool ThroughMagicLink = false;
+  bool ToKernelFile = false;
 
   TFindData FindData() const { return TFindData{Device, Inode, IsLink}; }
 };
