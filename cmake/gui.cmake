@@ -86,7 +86,7 @@ qt_add_resources(trimwell_forms trimwell_art PREFIX "/" FILES
 # ":/i18n/trimwell_<language>.qm". The target trimwell_forms_lupdate brings
 # the .ts files up to date with the texts marked in the windows and the core.
 file(GLOB trimwell_translated_sources CONFIGURE_DEPENDS
-  src/forms/*.cpp src/forms/*.h src/core/*.h src/core/*.cpp)
+  src/forms/*.cpp src/forms/*.h src/controls/*.cpp src/core/*.h src/core/*.cpp)
 set(trimwell_lupdate_options
   -tr-function-alias QT_TRANSLATE_NOOP+=TRIMWELL_UI_TEXT -locations none -no-obsolete)
 qt_add_translations(trimwell_forms TS_FILES translations/trimwell_de.ts RESOURCE_PREFIX /i18n

@@ -14,10 +14,6 @@
 namespace trimwell {
 namespace {
 
-QString Tr(const char* text) {
-  return QCoreApplication::translate("TNewDriveComboBox", text);
-}
-
 // What a drive's entry tells a screen reader: its letter (the entry's first
 // two characters, so the keyboard search still finds it), its type, its
 // label or share, and the folder it stands for.
@@ -27,36 +23,39 @@ QString SpokenDrive(const std::string& entry, const core::PresentDrive& drive,
   QString spoken = vcl::ScreenName(entry.substr(0, 2)) + ' ';
   switch (drive.type) {
     case DriveType::Removable:
-      spoken += Tr("removable drive");
+      spoken += QCoreApplication::translate("TNewDriveComboBox", "removable drive");
       break;
     case DriveType::Remote:
-      spoken += Tr("network drive");
+      spoken += QCoreApplication::translate("TNewDriveComboBox", "network drive");
       break;
     case DriveType::CdRom:
-      spoken += Tr("CD-ROM drive");
+      spoken += QCoreApplication::translate("TNewDriveComboBox", "CD-ROM drive");
       break;
     case DriveType::RamDisk:
-      spoken += Tr("RAM disk");
+      spoken += QCoreApplication::translate("TNewDriveComboBox", "RAM disk");
       break;
     case DriveType::Fixed:
-      spoken += Tr("fixed drive");
+      spoken += QCoreApplication::translate("TNewDriveComboBox", "fixed drive");
       break;
     default:
-      spoken += Tr("drive of unknown type");
+      spoken += QCoreApplication::translate("TNewDriveComboBox", "drive of unknown type");
       break;
   }
   if (name && drive.type == DriveType::Remote)
-    spoken += Tr(", share %1").arg(vcl::ScreenName(*name));
+    spoken +=
+        QCoreApplication::translate("TNewDriveComboBox", ", share %1").arg(vcl::ScreenName(*name));
   else if (name && !name->empty())
-    spoken += Tr(", label %1").arg(vcl::ScreenName(*name));
+    spoken +=
+        QCoreApplication::translate("TNewDriveComboBox", ", label %1").arg(vcl::ScreenName(*name));
   else if (name)
-    spoken += Tr(", no label");
+    spoken += QCoreApplication::translate("TNewDriveComboBox", ", no label");
   const std::optional<platform::Drive> mapped =
       platform::FindDrive(static_cast<char>('A' + drive.index));
   if (mapped && !mapped->hostRoot.empty())
-    spoken += Tr(", folder %1").arg(QString::fromLocal8Bit(mapped->hostRoot.c_str()));
+    spoken += QCoreApplication::translate("TNewDriveComboBox", ", folder %1")
+                  .arg(QString::fromLocal8Bit(mapped->hostRoot.c_str()));
   else if (drive.type == DriveType::CdRom || drive.type == DriveType::Removable)
-    spoken += Tr(", no medium");
+    spoken += QCoreApplication::translate("TNewDriveComboBox", ", no medium");
   return spoken;
 }
 

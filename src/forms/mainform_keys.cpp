@@ -92,7 +92,7 @@ void TMain::CreateKeys() {
   // runs one sees the window as it always was.
   StopButton = new vcl::SpeedButton(Panel3);
   StopButton->setGeometry(145, 2, 50, 22);
-  StopButton->setText("Stop");
+  StopButton->setText(tr("Stop"));
   StopButton->hide();
   connect(StopButton, &QAbstractButton::clicked, this, [this] { stopAsked_ = true; });
   stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
