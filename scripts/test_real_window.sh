@@ -262,9 +262,24 @@ compress_all() {
   xdotool windowactivate --sync "$report" 2>/dev/null || true
 }
 
+# The notice that may follow a report (files that lost the indentation inside
+# <pre> blocks), traced as a message box of the report's title.
+notices_traced() { grep -c '^trimwell: MessageBox Compression Report: .* lost the indentation' "$trace" || true; }
+
 close_report() {
+  local notices
+  notices=$(notices_traced)
   xdotool windowactivate --sync "$report" 2>/dev/null || true
   xdotool key Return
+  old_report_gone() { ! viewable "$report"; }
+  wait_for 10 old_report_gone || fail "the report did not close on Enter"
+  # A run that flattened such blocks follows the report with that notice, in a
+  # box of the same title: Enter closes it too.
+  if (($(notices_traced) > notices)); then
+    find_window '^Compression Report$' report
+    xdotool windowactivate --sync "$report" 2>/dev/null || true
+    xdotool key Return
+  fi
   wait_for 10 no_visible_window '^Compression Report$' || fail "the report did not close on Enter"
 }
 
