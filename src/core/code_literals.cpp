@@ -3,19 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/ascii.h"
+
 namespace trimwell {
 namespace {
 
-inline char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool StartsWithNoCase(std::string_view text, size_t at, std::string_view lower) {
-  if (text.size() - at < lower.size()) return false;
-  for (size_t i = 0; i < lower.size(); ++i)
-    if (Lower(text[at + i]) != lower[i]) return false;
-  return true;
-}
+using platform::StartsWithIgnoringAsciiCase;
 
 bool WordStart(char c) {
   auto u = static_cast<unsigned char>(c);
@@ -101,7 +94,7 @@ class Tokenizer {
     if (page_ && outer_ != Outer::Html && t_[p_] == '<') {
       if (At("<?")) return OpenPhp();
       if (outer_ != Outer::HtmlComment && outer_ != Outer::ScriptTag &&
-          StartsWithNoCase(t_, p_, "</script")) {
+          StartsWithIgnoringAsciiCase(t_, p_, "</script")) {
         outer_ = Outer::Html;
         p_ += 8;
         return;
@@ -163,7 +156,7 @@ class Tokenizer {
       p_ += 4;
       return;
     }
-    if (StartsWithNoCase(t_, p_, "<script")) {
+    if (StartsWithIgnoringAsciiCase(t_, p_, "<script")) {
       size_t next = p_ + 7;
       char c = next < t_.size() ? t_[next] : '>';
       if (c == '>' || c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n' || c == '/') {
@@ -345,7 +338,7 @@ class Tokenizer {
     if (WordStart(c)) {
       size_t start = p_;
       while (p_ < t_.size() && WordByte(t_[p_])) ++p_;
-      if (StartsWithNoCase(t_, start, "__halt_compiler") && p_ - start == 15) Halt();
+      if (StartsWithIgnoringAsciiCase(t_, start, "__halt_compiler") && p_ - start == 15) Halt();
       return;
     }
     switch (c) {
@@ -481,7 +474,8 @@ std::vector<KeptBreak> FindKeptBreaks(std::string_view text, SourceKind source) 
 
 SourceKind SourceKindOf(std::string_view path) {
   for (std::string_view ext : {".js", ".mjs", ".cjs"})
-    if (path.size() > ext.size() && StartsWithNoCase(path, path.size() - ext.size(), ext))
+    if (path.size() > ext.size() &&
+        StartsWithIgnoringAsciiCase(path, path.size() - ext.size(), ext))
       return SourceKind::Script;
   return SourceKind::Page;
 }

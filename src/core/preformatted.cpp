@@ -7,27 +7,17 @@
 #include "core/byte_scan.h"
 #include "core/code_literals.h"
 #include "core/text_lines.h"
+#include "platform/base/ascii.h"
 
 namespace trimwell {
 namespace {
 
-// ASCII letters in lower case; other bytes as they are.
-inline char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-// Whether `text` at `at` starts with `lower` (lower case), letter case ignored.
-bool StartsWithNoCase(std::string_view text, size_t at, std::string_view lower) {
-  if (text.size() - at < lower.size()) return false;
-  for (size_t i = 0; i < lower.size(); ++i)
-    if (Lower(text[at + i]) != lower[i]) return false;
-  return true;
-}
+using platform::StartsWithIgnoringAsciiCase;
 
 // A tag name `name` ("<pre", "</pre") at `at`, followed by the end of the
 // line, blank, ">" or "/": "<prefix>" and "<pre-x>" are other tags.
 bool TagAt(std::string_view line, size_t at, std::string_view name) {
-  if (!StartsWithNoCase(line, at, name)) return false;
+  if (!StartsWithIgnoringAsciiCase(line, at, name)) return false;
   size_t next = at + name.size();
   if (next == line.size()) return true;
   char c = line[next];

@@ -30,4 +30,13 @@ inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether `text` at `at` starts with `lower` (given in lower case), letter
+// case ignored.
+inline bool StartsWithIgnoringAsciiCase(std::string_view text, size_t at, std::string_view lower) {
+  if (at > text.size() || text.size() - at < lower.size()) return false;
+  for (size_t i = 0; i < lower.size(); ++i)
+    if (LowerAscii(text[at + i]) != lower[i]) return false;
+  return true;
+}
+
 }  // namespace trimwell::platform
